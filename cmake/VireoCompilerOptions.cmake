@@ -1,0 +1,34 @@
+# Warnings and sanitizer flags shared by every target of the tree.
+include_guard(GLOBAL)
+
+set(VIREO_SANITIZER "" CACHE STRING "Sanitizer build: empty, asan (ASan+UBSan), tsan or fuzz")
+set_property(CACHE VIREO_SANITIZER PROPERTY STRINGS "" asan tsan fuzz)
+
+add_compile_options(-Wall -Wextra)
+
+if(VIREO_SANITIZER STREQUAL "asan")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(VIREO_SANITIZER STREQUAL "tsan")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(VIREO_SANITIZER STREQUAL "fuzz")
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "The fuzz build needs clang (use the fuzz preset)")
+    endif()
+    # Every library gets coverage instrumentation; only fuzz targets link the fuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Tests and benchmarks are skipped in the fuzz build; GUI pieces in the sanitizer builds.
+if(VIREO_SANITIZER STREQUAL "fuzz")
+    set(VIREO_BUILD_TESTS OFF)
+    set(VIREO_BUILD_BENCHMARKS OFF)
+    set(VIREO_BUILD_FUZZERS ON)
+else()
+    set(VIREO_BUILD_TESTS ON)
+    set(VIREO_BUILD_BENCHMARKS ON)
+    set(VIREO_BUILD_FUZZERS OFF)
+endif()

@@ -1,0 +1,97 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tkspdlog/testing/logcapture.h"
+#include "tkspdlog/tklog.h"
+
+namespace {
+
+using TK::testing::LogCapture;
+
+TEST(TkLog, LineEndsWithLocationSuffix) {
+    LogCapture capture;
+    const int line = __LINE__ + 1;
+    TK_WARN("can not find center control msg type: {}", 77);
+
+    const auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, spdlog::level::warn);
+    EXPECT_EQ(lines[0].text,
+              "can not find center control msg type: 77 \n //tkspdlog_test.cpp:"
+              "TestBody()#" +
+                  std::to_string(line) + ".");
+}
+
+TEST(TkLog, SuffixUsesBaseNameOfAnyPathForm) {
+    struct Case {
+        const char* file;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/src/libs/a/dispatch.cpp", " \n //dispatch.cpp:f()#7."},
+        {"C:\\src\\libs\\dispatch.cpp", " \n //dispatch.cpp:f()#7."},
+        {"dispatch.cpp", " \n //dispatch.cpp:f()#7."},
+    };
+    for (const auto& c : cases) {
+        fmt::memory_buffer out;
+        TK::appendLocationSuffix(out, {c.file, "f", 7});
+        EXPECT_EQ(fmt::to_string(out), c.expected) << c.file;
+    }
+}
+
+TEST(TkLog, EachMacroLogsAtItsLevel) {
+    LogCapture capture;
+    TK_TRACE("t");
+    TK_DEBUG("d");
+    TK_INFO("i");
+    TK_WARN("w");
+    TK_ERROR("e");
+    TK_CRITICAL("c");
+
+    const auto lines = capture.lines();
+    const spdlog::level::level_enum expected[] = {spdlog::level::trace, spdlog::level::debug,
+                                                  spdlog::level::info,  spdlog::level::warn,
+                                                  spdlog::level::err,   spdlog::level::critical};
+    ASSERT_EQ(lines.size(), std::size(expected));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].level, expected[i]);
+    }
+}
+
+TEST(SpdlogApplication, LoggerExistsBeforeSetup) {
+    auto& application = TK::SpdlogApplication::instance();
+    application.shutdownLogger();
+    ASSERT_NE(application.logger(), nullptr);
+    TK_INFO("written to the console before any setup");
+}
+
+TEST(SpdlogApplication, RotatingFileSinkReceivesLines) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tkspdlog_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "service.log";
+
+    auto& application = TK::SpdlogApplication::instance();
+    ASSERT_TRUE(application.appendRotatingFileSink(file.string(), 1024 * 1024, 2));
+    application.setupLogger("file-test");
+    TK_INFO("program index = {}", 3);
+    application.shutdownLogger();
+
+    std::ifstream in(file);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_NE(content.str().find("program index = 3 \n //tkspdlog_test.cpp:"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SpdlogApplication, UnwritableFileSinkIsRefused) {
+    EXPECT_FALSE(TK::SpdlogApplication::instance().appendRotatingFileSink(
+        "/proc/definitely/not/here.log", 1024, 1));
+}
+
+}  // namespace
