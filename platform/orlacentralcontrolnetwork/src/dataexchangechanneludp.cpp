@@ -1,0 +1,280 @@
+#include "orlacentralcontrolnetwork/dataexchangechanneludp.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <system_error>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <tkspdlog/tklog.h>
+#include <asio/buffer.hpp>
+#include <asio/ip/udp.hpp>
+
+#include "addresstext.h"
+#include "boundary.h"
+#include "iothread.h"
+#include "orlacentralcontrolnetwork/networkconfig.h"
+
+namespace orla::centralcontrolnetwork {
+
+namespace {
+
+using asio::ip::udp;
+
+// Largest UDP payload over IPv4.
+constexpr std::size_t kMaxDatagramSize = 65507;
+// A full socket send buffer drains quickly; give up after this long.
+constexpr int kSendBufferWaitMs = 100;
+constexpr int kSendAttempts = 10;
+
+std::string errorText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+}  // namespace
+
+struct DataExchangeChannelUDP::Impl {
+    explicit Impl(sigslot::signal<const RecvMsg&>& receivedSignal) : received(receivedSignal) {}
+
+    bool start(uint16_t requestedPort);
+    void stopRunning();
+    void receive();
+    bool sendTo(const std::string& bytes, const std::string& host, uint16_t port, bool toBroadcast);
+    bool refuseOnIoThread(const char* operation) const;
+
+    sigslot::signal<const RecvMsg&>& received;
+    // Declared first so that it is destroyed last: the socket belongs to its context.
+    detail::IoThread io{"ocn-udp"};
+    udp::socket socket{io.context()};
+    std::mutex lifecycle;  // serialises init and stop
+    std::atomic<uint16_t> boundPort{0};
+    // Used on the I/O thread only.
+    std::array<char, kMaxDatagramSize + 1> buffer{};
+    udp::endpoint sender;
+
+    // Senders on other threads use the descriptor directly: the asio socket object belongs to
+    // the I/O thread. The mutex keeps the descriptor from being closed under a sender.
+    std::mutex sendMutex;
+    int sendFd = -1;
+    bool ipv6 = false;
+};
+
+bool DataExchangeChannelUDP::Impl::start(uint16_t requestedPort) {
+    const std::string listenAddress = NetworkConfig::listenAddress();
+    asio::error_code ec;
+    const auto address = asio::ip::make_address(listenAddress, ec);
+    if (ec) {
+        TK_ERROR("UDP channel: invalid listen address '{}': {}", listenAddress, ec.message());
+        return false;
+    }
+    const udp::endpoint endpoint(address, requestedPort);
+    socket.open(endpoint.protocol(), ec);
+    if (!ec) {
+        socket.set_option(udp::socket::reuse_address(true), ec);
+    }
+    if (!ec) {
+        socket.bind(endpoint, ec);
+    }
+    udp::endpoint local;
+    if (!ec) {
+        local = socket.local_endpoint(ec);
+    }
+    if (ec) {
+        TK_ERROR("UDP channel: cannot bind {}:{}: {}", listenAddress, requestedPort, ec.message());
+        asio::error_code ignored;
+        socket.close(ignored);
+        return false;
+    }
+    {
+        std::lock_guard lock(sendMutex);
+        sendFd = socket.native_handle();
+        ipv6 = address.is_v6();
+    }
+    receive();
+    if (!io.start()) {
+        std::lock_guard lock(sendMutex);
+        sendFd = -1;
+        asio::error_code ignored;
+        socket.close(ignored);
+        return false;
+    }
+    boundPort = local.port();
+    TK_INFO("UDP channel: bound to {}:{}", listenAddress, local.port());
+    return true;
+}
+
+void DataExchangeChannelUDP::Impl::stopRunning() {
+    const uint16_t wasPort = boundPort.exchange(0);
+    io.stop([this] {
+        std::lock_guard lock(sendMutex);
+        sendFd = -1;
+        asio::error_code ignored;
+        socket.close(ignored);
+    });
+    if (wasPort != 0) {
+        TK_INFO("UDP channel: closed port {}", wasPort);
+    }
+}
+
+void DataExchangeChannelUDP::Impl::receive() {
+    socket.async_receive_from(
+        asio::buffer(buffer), sender, [this](const asio::error_code& ec, std::size_t n) {
+            if (!socket.is_open() || ec == asio::error::operation_aborted) {
+                return;
+            }
+            if (ec) {
+                // Errors reported for earlier datagrams (e.g. ICMP unreachable) do not
+                // concern the next one.
+                TK_DEBUG("UDP channel: receiving failed: {}", ec.message());
+            } else if (n > kMaxDatagramSize) {
+                TK_WARN("UDP channel: datagram from {}:{} too large; dropped",
+                        detail::hostText(sender.address()), sender.port());
+            } else {
+                RecvMsg message;
+                message.data.assign(buffer.data(), n);
+                message.address.host = detail::hostText(sender.address());
+                message.address.port = sender.port();
+                message.address.channelType = static_cast<int32_t>(ChannelType::Udp);
+                detail::emitGuarded("UDP channel receivedData slot", received, message);
+            }
+            if (socket.is_open()) {
+                receive();
+            }
+        });
+}
+
+bool DataExchangeChannelUDP::Impl::sendTo(const std::string& bytes, const std::string& host,
+                                          uint16_t port, bool toBroadcast) {
+    asio::error_code ec;
+    auto address = asio::ip::make_address(host, ec);
+    if (ec || port == 0) {
+        TK_WARN("UDP channel: invalid destination '{}':{}; {} bytes not sent", host, port,
+                bytes.size());
+        return false;
+    }
+    std::lock_guard lock(sendMutex);
+    if (sendFd < 0) {
+        TK_WARN("UDP channel: not bound; {} bytes for {}:{} not sent", bytes.size(), host, port);
+        return false;
+    }
+    if (ipv6 && address.is_v4()) {
+        address = asio::ip::make_address_v6(asio::ip::v4_mapped, address.to_v4());
+    }
+    const udp::endpoint destination(address, port);
+    // Broadcasting is allowed for this one datagram only, so that a plain send to a broadcast
+    // address by mistake fails instead of flooding the network.
+    const int broadcastOn = toBroadcast ? 1 : 0;
+    if (toBroadcast &&
+        ::setsockopt(sendFd, SOL_SOCKET, SO_BROADCAST, &broadcastOn, sizeof broadcastOn) != 0) {
+        TK_WARN("UDP channel: cannot enable broadcasting: {}", errorText(errno));
+        return false;
+    }
+    ssize_t sent = -1;
+    int error = 0;
+    for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
+        sent = ::sendto(sendFd, bytes.data(), bytes.size(), MSG_NOSIGNAL, destination.data(),
+                        static_cast<socklen_t>(destination.size()));
+        error = sent < 0 ? errno : 0;
+        if (error == EINTR) {
+            continue;
+        }
+        if (error != EAGAIN && error != EWOULDBLOCK) {
+            break;
+        }
+        // The descriptor is non-blocking because the I/O thread reads it asynchronously.
+        pollfd waitWritable{sendFd, POLLOUT, 0};
+        ::poll(&waitWritable, 1, kSendBufferWaitMs);
+    }
+    if (toBroadcast) {
+        const int off = 0;
+        ::setsockopt(sendFd, SOL_SOCKET, SO_BROADCAST, &off, sizeof off);
+    }
+    if (sent < 0 || static_cast<std::size_t>(sent) != bytes.size()) {
+        TK_WARN("UDP channel: sending {} bytes to {}:{} failed: {}", bytes.size(), host, port,
+                error != 0 ? errorText(error) : std::string("partial datagram"));
+        return false;
+    }
+    return true;
+}
+
+bool DataExchangeChannelUDP::Impl::refuseOnIoThread(const char* operation) const {
+    // Waiting for the I/O thread from the I/O thread would never end.
+    if (io.inThisThread()) {
+        TK_ERROR("UDP channel: {}() called from a receivedData slot; ignored", operation);
+        return true;
+    }
+    return false;
+}
+
+DataExchangeChannelUDP::DataExchangeChannelUDP() : _impl(std::make_unique<Impl>(receivedData)) {}
+
+DataExchangeChannelUDP::~DataExchangeChannelUDP() {
+    stop();
+}
+
+bool DataExchangeChannelUDP::init(uint16_t port) {
+    return detail::callGuarded("UDP channel init", false, [&] {
+        if (_impl->refuseOnIoThread("init")) {
+            return false;
+        }
+        std::lock_guard lock(_impl->lifecycle);
+        _impl->stopRunning();
+        return _impl->start(port);
+    });
+}
+
+uint16_t DataExchangeChannelUDP::port() const {
+    return _impl->boundPort.load();
+}
+
+bool DataExchangeChannelUDP::send(const std::string& bytes, const ProtocolAddress& address) {
+    return detail::callGuarded("UDP channel send", false, [&] {
+        return _impl->sendTo(bytes, address.host, static_cast<uint16_t>(address.port), false);
+    });
+}
+
+bool DataExchangeChannelUDP::send(const std::string& bytes, uint16_t port) {
+    return broadcastSendData(bytes, port);
+}
+
+bool DataExchangeChannelUDP::stop() {
+    return detail::callGuarded("UDP channel stop", false, [&] {
+        if (_impl->refuseOnIoThread("stop")) {
+            return false;
+        }
+        std::lock_guard lock(_impl->lifecycle);
+        _impl->stopRunning();
+        return true;
+    });
+}
+
+bool DataExchangeChannelUDP::broadcastSendData(const std::string& bytes, uint16_t port) {
+    return detail::callGuarded("UDP channel broadcastSendData", false, [&] {
+        const std::string address = NetworkConfig::broadcastAddress();
+        if (address.empty()) {
+            TK_WARN(
+                "UDP channel: no UDP broadcast address configured; {} bytes for port {} not "
+                "sent",
+                bytes.size(), port);
+            return false;
+        }
+        return _impl->sendTo(bytes, address, port, true);
+    });
+}
+
+bool DataExchangeChannelUDP::broadcast(const std::string& bytes, const std::string& host,
+                                       uint16_t port) {
+    TK_DEBUG("UDP channel: broadcast ({} bytes, except {}:{}) is a TCP operation", bytes.size(),
+             host, port);
+    return false;
+}
+
+bool DataExchangeChannelUDP::broadcastDirectly(const std::string& bytes) {
+    TK_DEBUG("UDP channel: broadcastDirectly ({} bytes) is a TCP operation", bytes.size());
+    return false;
+}
+
+}  // namespace orla::centralcontrolnetwork
