@@ -34,8 +34,8 @@ constexpr std::size_t kReadChunkSize = 16 * 1024;
 constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(200);
 
 struct Client {
-    Client(tcp::socket s, uint16_t t, std::string h, uint16_t p)
-        : socket(std::move(s)), tag(t), host(std::move(h)), port(p) {}
+    Client(tcp::socket s, uint16_t t, std::string h, uint16_t p, std::string local)
+        : socket(std::move(s)), tag(t), host(std::move(h)), port(p), localHost(std::move(local)) {}
 
     std::string name() const { return host + ":" + std::to_string(port); }
 
@@ -43,6 +43,7 @@ struct Client {
     const uint16_t tag;
     const std::string host;
     const uint16_t port;
+    const std::string localHost;
     detail::OutboundQueue outbound{DataExchangeChannelTCP::kMaxPendingBytes};
     // Used on the I/O thread only.
     bool open = true;
@@ -165,6 +166,7 @@ void DataExchangeChannelTCP::Impl::accept() {
 void DataExchangeChannelTCP::Impl::onAccepted(tcp::socket socket) {
     asio::error_code ec;
     const auto peer = socket.remote_endpoint(ec);
+    const auto local = socket.local_endpoint(ec);
     if (ec) {
         TK_DEBUG("TCP channel: client left before it was served: {}", ec.message());
         return;
@@ -181,7 +183,7 @@ void DataExchangeChannelTCP::Impl::onAccepted(tcp::socket socket) {
             return;
         }
         client = std::make_shared<Client>(std::move(socket), tag, detail::hostText(peer.address()),
-                                          peer.port());
+                                          peer.port(), detail::hostText(local.address()));
         clients.emplace(tag, client);
     }
     TK_INFO("TCP channel: client {} connected (tag {})", client->name(), client->tag);
@@ -232,6 +234,7 @@ void DataExchangeChannelTCP::Impl::deliver(const Client& client, std::string uni
     message.address.port = client.port;
     message.address.channelType = static_cast<int32_t>(ChannelType::Tcp);
     message.address.connectionTag = client.tag;
+    message.address.localHost = client.localHost;
     detail::emitGuarded("TCP channel receivedData slot", received, message);
 }
 

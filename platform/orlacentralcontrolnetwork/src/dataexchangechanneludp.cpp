@@ -54,6 +54,7 @@ struct DataExchangeChannelUDP::Impl {
     // Used on the I/O thread only.
     std::array<char, kMaxDatagramSize + 1> buffer{};
     udp::endpoint sender;
+    std::string localHost;  // written by start() before receiving begins
 
     // Senders on other threads use the descriptor directly: the asio socket object belongs to
     // the I/O thread. The mutex keeps the descriptor from being closed under a sender.
@@ -93,6 +94,7 @@ bool DataExchangeChannelUDP::Impl::start(uint16_t requestedPort) {
         sendFd = socket.native_handle();
         ipv6 = address.is_v6();
     }
+    localHost = detail::hostText(local.address());
     receive();
     if (!io.start()) {
         std::lock_guard lock(sendMutex);
@@ -138,6 +140,7 @@ void DataExchangeChannelUDP::Impl::receive() {
                 message.address.host = detail::hostText(sender.address());
                 message.address.port = sender.port();
                 message.address.channelType = static_cast<int32_t>(ChannelType::Udp);
+                message.address.localHost = localHost;
                 detail::emitGuarded("UDP channel receivedData slot", received, message);
             }
             if (socket.is_open()) {

@@ -118,6 +118,7 @@ TEST_F(TcpChannelTest, SendReachesOnlyTheAddressedClient) {
     auto b = connectClient();
     const RecvMsg fromA = introduce(*a);
     const RecvMsg fromB = introduce(*b);
+    EXPECT_EQ(fromA.address.localHost, "127.0.0.1");
 
     const std::string forA = frame(0x20, "for a");
     EXPECT_TRUE(channel.send(forA, fromA.address));

@@ -60,6 +60,7 @@ TEST_F(UdpChannelTest, EachDatagramArrivesAloneWithItsSender) {
         EXPECT_EQ(messages[i].address.host, "127.0.0.1");
         EXPECT_EQ(messages[i].address.port, peer.port());
         EXPECT_EQ(messages[i].address.channelType, static_cast<int32_t>(ChannelType::Udp));
+        EXPECT_EQ(messages[i].address.localHost, "127.0.0.1");
         EXPECT_EQ(messages[i].connectionTag, 0);
     }
 }

@@ -51,7 +51,7 @@ public:
 
     // Closes every open port (each reported through portStateChanged) and ends the I/O thread.
     // init() starts it again. Must not be called from a slot of this channel.
-    bool stop();
+    bool stop() override;
 
 private:
     struct Impl;

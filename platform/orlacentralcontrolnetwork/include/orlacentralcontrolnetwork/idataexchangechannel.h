@@ -49,6 +49,8 @@ public:
     // "9600,8,N,1". The outcome is reported through portStateChanged.
     virtual void openCom(const std::string& portName, const std::string& settings) = 0;
     virtual bool closeCom(const std::string& portName) = 0;
+    // Closes every port and ends the channel's thread; init() starts it again.
+    virtual bool stop() = 0;
 
     // Emitted on the channel's I/O thread for every received block of whole frames.
     sigslot::signal<const RecvMsg&> receivedData;

@@ -16,7 +16,7 @@ struct ProtocolAddress {
     uint8_t flags = 0;  // reserved for the channel library
     int32_t channelType = static_cast<int32_t>(ChannelType::None);
     uint16_t connectionTag = 0;  // identifies the TCP connection the bytes came in on
-    std::string label;           // reserved for the channel library
+    std::string localHost;  // our own address the bytes arrived at (TCP, UDP)
     int32_t extra = 0;           // reserved for the channel library
 };
 

@@ -31,13 +31,12 @@ void CentralControlProtocolProxy::CommonImpl::sendData(const std::string& frame,
     if ((!runtime || !runtime->isPrimaryInstance()) && !options.evenIfSecondary) {
         return;
     }
-    const bool udpOpen = udpPortInfo.load().open;
-    if (!tcpPortInfo.load().open && !udpOpen) {
+    if (!tcpPortInfo.load().open && !udpPortInfo.load().open) {
         TK_WARN("Both TCP and UDP are turned off!");
         return;
     }
-    if (options.mirrorToUdp && udpChannel && udpOpen) {
-        udpChannel->broadcastSendData(frame, kControllerUdpPort);
+    if (options.mirrorToUdp) {
+        broadcastOnUdp(frame);
     }
     sendToRequester(frame, msgS, options);
 }

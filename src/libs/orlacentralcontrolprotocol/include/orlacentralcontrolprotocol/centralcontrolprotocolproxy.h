@@ -1,25 +1,72 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "orlacentralcontrolprotocol/icentralcontrolprotocolproxy.h"
 #include "orlacentralcontrolprotocol/orlacentralcontrolprotocol_export.h"
+
+namespace vireo {
+class IVXRuntime;
+}
+namespace orla::settings {
+class IOrlaSettings;
+}
+namespace orla::mediadispatch {
+class IProgramDispatch;
+}
+namespace orla::mediaoutput {
+class IGlobalCtrl;
+class IMediaOutputLayoutMgr;
+}  // namespace orla::mediaoutput
 
 namespace orla::centralcontrol {
 
 // Lets central controllers drive the media server over TCP, UDP and a serial
-// line. The host creates one, held by shared_ptr, and hands it its runtime and
-// media-engine services.
+// line. The host creates one, held by shared_ptr, hands it its runtime first and
+// then its services, and takes everything back (unset...) before destroying it.
+// Set and unset operations return once the connections to the service exist or
+// are gone.
 class ORLACENTRALCONTROLPROTOCOL_EXPORT CentralControlProtocolProxy
-    : public std::enable_shared_from_this<CentralControlProtocolProxy> {
+    : public ICentralControlProtocolProxy,
+      public std::enable_shared_from_this<CentralControlProtocolProxy> {
 public:
     CentralControlProtocolProxy();
-    ~CentralControlProtocolProxy();
+    ~CentralControlProtocolProxy() override;
 
     CentralControlProtocolProxy(const CentralControlProtocolProxy&) = delete;
     CentralControlProtocolProxy& operator=(const CentralControlProtocolProxy&) = delete;
 
-    // Defined inside the library: the host binding (runtime, services) and the
-    // protocol core (channels, handler table, send path).
+    std::vector<std::string> searchCom() override;
+    void openCom(const std::string& portName, const std::string& settings) override;
+    void closeCom(const std::string& portName) override;
+    void setSettingPath(const std::string& path) override;
+    void getTernCentralControlSwitched(uint64_t value) override;
+
+    // The first call starts the service: on the primary instance it opens the
+    // channels. The runtime must outlive the matching unsetVXRuntime().
+    void setVXRuntime(vireo::IVXRuntime* runtime);
+    // Stops the channels, timers and the grab thread; nothing is sent afterwards.
+    void unsetVXRuntime();
+
+    void setOrlaSettings(orla::settings::IOrlaSettings* settings);
+    void unsetOrlaSettings();
+    void setProgramDispatch(std::shared_ptr<orla::mediadispatch::IProgramDispatch> dispatch);
+    void unsetProgramDispatch();
+    void setGlobalCtrl(std::weak_ptr<orla::mediaoutput::IGlobalCtrl> globalCtrl);
+    void unsetGlobalCtrl();
+    void setMediaOutputLayoutMgr(
+        std::shared_ptr<orla::mediaoutput::IMediaOutputLayoutMgr> layoutMgr);
+    void unsetMediaOutputLayoutMgr();
+
+    // Tells the controllers to reconnect after a restore (tern switch mode only).
+    void onSystemRestor();
+    // Stops the stage grab thread; safe from any thread, the grab thread included.
+    void unInit();
+
+    // Defined inside the library: the host binding (runtime, services, controller
+    // numbers) and the protocol core (channels, handler table, send path).
     class Impl;
     class CommonImpl;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "commonimpl.h"
-#include "doubles/fakeruntime.h"
+#include "doubles/manualruntime.h"
 #include "doubles/recordingchannels.h"
 #include "protocoltl.h"
 
@@ -26,7 +26,7 @@ struct CoreFixture {
         core.udpPortInfo = {kDefaultUdpPort, udpOpen};
     }
 
-    FakeRuntime runtime;
+    ManualRuntime runtime;
     std::shared_ptr<CentralControlProtocolProxy::Impl> impl =
         std::make_shared<CentralControlProtocolProxy::Impl>(nullptr);
     CentralControlProtocolProxy::CommonImpl core{impl};
@@ -55,6 +55,7 @@ inline RecvMsg received(std::string data, ChannelType channel, std::string host 
     msg.connectionTag = tag;
     msg.address.host = std::move(host);
     msg.address.port = port;
+    msg.address.localHost = "127.0.0.1";
     msg.address.channelType = static_cast<int32_t>(channel);
     return msg;
 }

@@ -2,6 +2,7 @@
 
 // Channels that record what the service asks of them instead of touching sockets.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -15,7 +16,7 @@ using orla::centralcontrolnetwork::ProtocolAddress;
 
 // One call the service made on a channel: which operation, the bytes and where to.
 struct ChannelCall {
-    std::string operation;  // "send", "broadcastSendData", "broadcast", "broadcastDirectly"
+    std::string operation;  // "init", "stop", "send", "broadcastSendData", "broadcast", ...
     std::string bytes;
     std::string host;
     int32_t port = 0;
@@ -36,6 +37,20 @@ public:
         std::lock_guard lock(_mutex);
         return _calls;
     }
+    // Only the calls of one operation, e.g. every "broadcastSendData".
+    std::vector<ChannelCall> calls(const std::string& operation) const {
+        std::vector<ChannelCall> matching;
+        for (auto& call : calls()) {
+            if (call.operation == operation) {
+                matching.push_back(std::move(call));
+            }
+        }
+        return matching;
+    }
+    void clear() {
+        std::lock_guard lock(_mutex);
+        _calls.clear();
+    }
 
 private:
     mutable std::mutex _mutex;
@@ -45,6 +60,10 @@ private:
 class RecordingNetworkChannel final : public orla::centralcontrolnetwork::IDataExchangeChannel {
 public:
     bool init(uint16_t port) override {
+        log.record({"init", {}, {}, port});
+        if (!initSucceeds) {
+            return false;
+        }
         _port = port;
         return true;
     }
@@ -57,7 +76,11 @@ public:
         log.record({"sendToPort", bytes, {}, port});
         return true;
     }
-    bool stop() override { return true; }
+    bool stop() override {
+        log.record({"stop", {}, {}, 0});
+        _port = 0;
+        return true;
+    }
     bool broadcastSendData(const std::string& bytes, uint16_t port) override {
         log.record({"broadcastSendData", bytes, {}, port});
         return true;
@@ -72,14 +95,18 @@ public:
     }
 
     CallLog log;
+    std::atomic<bool> initSucceeds{true};
 
 private:
-    uint16_t _port = 0;
+    std::atomic<uint16_t> _port{0};
 };
 
 class RecordingComChannel final : public orla::centralcontrolnetwork::IComDataExchangedChannel {
 public:
-    bool init() override { return true; }
+    bool init() override {
+        log.record({"init", {}, {}, 0});
+        return true;
+    }
     bool send(const std::string& bytes, const std::string& portName) override {
         log.record({"send", bytes, portName, 0});
         return true;
@@ -87,6 +114,10 @@ public:
     std::vector<std::string> searchCom() override { return {}; }
     void openCom(const std::string&, const std::string&) override {}
     bool closeCom(const std::string&) override { return true; }
+    bool stop() override {
+        log.record({"stop", {}, {}, 0});
+        return true;
+    }
 
     CallLog log;
 };

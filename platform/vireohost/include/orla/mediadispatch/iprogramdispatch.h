@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <orla/mediadispatch/editingmode.h>
+#include <orla/mediadispatch/iprogram.h>
+
+namespace orla::mediadispatch {
+
+// What play, pause and stop act on.
+struct ProgramRequest {
+    uint64_t groupId = 0;
+    uint64_t programId = 0;
+    int32_t editingMode = kStageMode;
+    double fadeSeconds = 0.0;
+    bool fromTimeline = false;
+    std::string origin;
+    bool keepPosition = false;
+};
+
+// The engine's programs: groups, the program on stage, play control.
+class IProgramDispatch {
+public:
+    virtual ~IProgramDispatch() = default;
+
+    virtual int32_t editingMode() const = 0;
+    virtual uint64_t currentGroupId() const = 0;
+    // Id of the program at `index` of the group, 0 when there is none.
+    virtual uint64_t programIdAt(uint64_t groupId, int32_t index) const = 0;
+    virtual std::shared_ptr<IProgram> currentProgram(int32_t editingMode) const = 0;
+    virtual std::shared_ptr<IProgram> programById(uint64_t programId,
+                                                  int32_t editingMode) const = 0;
+    virtual std::shared_ptr<IProgramMedia> programMedia(uint64_t programMediaId,
+                                                        int32_t editingMode) const = 0;
+    virtual std::shared_ptr<IProgramGroup> programGroup(uint64_t groupId) const = 0;
+    virtual void programGroups(std::vector<std::weak_ptr<IProgramGroup>>& out) const = 0;
+    // Position of the group among all groups, -1 when unknown.
+    virtual int32_t groupIndex(const std::shared_ptr<IProgramGroup>& group) const = 0;
+
+    virtual void play(const ProgramRequest& request) = 0;
+    virtual void pause(const ProgramRequest& request) = 0;
+    virtual void stop(const ProgramRequest& request) = 0;
+    virtual void select(uint64_t groupId, uint64_t programId) = 0;
+    virtual std::shared_ptr<IProgram> nextProgram(uint64_t groupId, uint64_t programId,
+                                                  int32_t editingMode) const = 0;
+    virtual std::shared_ptr<IProgram> previousProgram(uint64_t groupId, uint64_t programId,
+                                                      int32_t editingMode) const = 0;
+    virtual void globalPlay(int32_t editingMode, int32_t reserved) = 0;
+    virtual void globalPause(int32_t editingMode, int32_t reserved) = 0;
+    virtual void globalStop(int32_t editingMode) = 0;
+
+    // The layers of the program on stage, bottom first.
+    virtual void layers(std::vector<std::shared_ptr<IProgramMedia>>& out) const = 0;
+    // Layer index of a program media of the program on stage, -1 when it has none.
+    virtual int32_t layerIndexOf(uint64_t programMediaId) const = 0;
+};
+
+}  // namespace orla::mediadispatch
