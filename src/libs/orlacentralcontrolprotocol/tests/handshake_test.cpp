@@ -90,8 +90,14 @@ TEST_F(HandshakeTest, QuickAnswers) {
     const std::string scaleQuery = std::string(35, '\0') + "\x07";
     const Case cases[] = {
         {"status probe", 370, "", {bytesOf({95, 0, 5, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF})}},
-        {"status probe ignores its payload", 370, "xyz", {bytesOf({95, 0, 5, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF})}},
-        {"stage scale", 319, scaleQuery, {bytesOf({0x3F, 0x01, 38, 0}) + scaleQuery + bytesOf({100, 0})}},
+        {"status probe ignores its payload",
+         370,
+         "xyz",
+         {bytesOf({95, 0, 5, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF})}},
+        {"stage scale",
+         319,
+         scaleQuery,
+         {bytesOf({0x3F, 0x01, 38, 0}) + scaleQuery + bytesOf({100, 0})}},
         {"stage scale of the wrong length", 319, std::string(35, '\0'), {}},
     };
     for (const auto& c : cases) {

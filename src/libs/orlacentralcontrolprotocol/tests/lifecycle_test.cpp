@@ -56,11 +56,8 @@ TEST_F(LifecycleTest, PortSettingsRestartOnlyOnChange) {
         Ops expected;
     };
     const Step steps[] = {
-        {{17613, true}, {}},
-        {{17700, true}, {"stop", "init 17700"}},
-        {{17700, true}, {}},
-        {{17700, false}, {"stop"}},
-        {{17700, true}, {"stop", "init 17700"}},
+        {{17613, true}, {}},        {{17700, true}, {"stop", "init 17700"}}, {{17700, true}, {}},
+        {{17700, false}, {"stop"}}, {{17700, true}, {"stop", "init 17700"}},
     };
     for (const auto& step : steps) {
         tcp->log.clear();
@@ -75,8 +72,9 @@ TEST_F(LifecycleTest, FailedStartsAreLoggedAndTheServiceGoesOn) {
     udp->initSucceeds = false;
     proxy->setOrlaSettings(&settings);
 
-    EXPECT_EQ(log.messages(spdlog::level::err),
-              (std::vector<std::string>{"_tcpChannel->init err! 17613", "_udpChannel->init err! 17614"}));
+    EXPECT_EQ(
+        log.messages(spdlog::level::err),
+        (std::vector<std::string>{"_tcpChannel->init err! 17613", "_udpChannel->init err! 17614"}));
     EXPECT_TRUE(udp->log.calls("broadcastSendData").empty());
 }
 
@@ -136,12 +134,14 @@ TEST_F(LifecycleTest, SerialPortOperationsReachTheChannel) {
 
     // A serial request is answered on the port that was opened.
     proxy->openCom("/dev/ttyUSB0", "115200,8,N,1");
-    com->receivedData(testing::received(testing::frameOf(370, ""), ChannelType::Com, "/dev/ttyUSB0"));
+    com->receivedData(
+        testing::received(testing::frameOf(370, ""), ChannelType::Com, "/dev/ttyUSB0"));
     ASSERT_EQ(com->log.calls("send").size(), 1u);
     EXPECT_EQ(com->log.calls("send")[0].host, "/dev/ttyUSB0");
 
     proxy->closeCom("/dev/ttyUSB0");
-    com->receivedData(testing::received(testing::frameOf(370, ""), ChannelType::Com, "/dev/ttyUSB0"));
+    com->receivedData(
+        testing::received(testing::frameOf(370, ""), ChannelType::Com, "/dev/ttyUSB0"));
     EXPECT_EQ(com->log.calls("send").size(), 1u);
 }
 

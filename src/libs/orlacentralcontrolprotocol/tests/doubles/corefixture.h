@@ -15,6 +15,7 @@ namespace orla::centralcontrol::testing {
 struct CoreFixture {
     explicit CoreFixture(bool primary = true) : runtime(primary) {
         impl->runtime = &runtime;
+        impl->common = &core;
         core.tcpChannel = tcp;
         core.udpChannel = udp;
         core.comChannel = com;
