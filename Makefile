@@ -1,5 +1,5 @@
 # Front door: every target installs what is missing, then builds what it needs.
-#   make run    build and start the main program
+#   make run    build and start vireo-server on the demo show (RUN_ARGS passes options)
 #   make test   build and run every test, including the sanitizer builds
 #   make bench  build and run the benchmarks
 #   make fuzz   build and run the fuzz targets (FUZZ_SECONDS each)
@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
 
 # Sanitizer builds cover the libraries that need no display.
-NON_GUI_TESTS := sigslot_test tkspdlog_test vxcutils_test orlacentralcontrolnetwork_test \
+NON_GUI_TESTS := sigslot_test tkspdlog_test vxcutils_test orlacentralcontrolnetwork_test vireohost_test \
                  orlacentralcontrolprotocol_test
 THREADING_TESTS := sigslot_test orlacentralcontrolnetwork_test
 FUZZ_TARGETS := parsingdata_fuzz
@@ -25,9 +25,9 @@ build: deps
 	cmake --preset default
 	cmake --build build/default -j $(JOBS)
 
+# The replacement media server on the built-in demo show; Ctrl-C stops it.
 run: build
-	@echo "The replacement media server is not built yet: nothing to run." >&2
-	@exit 1
+	./build/default/apps/vireo-server/vireo-server $(RUN_ARGS)
 
 test: test-default test-asan test-tsan
 

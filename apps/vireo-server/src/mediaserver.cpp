@@ -1,0 +1,84 @@
+#include "mediaserver.h"
+
+#include <orlacentralcontrolnetwork/networkconfig.h>
+#include <orlacentralcontrolprotocol/centralcontrolprotocolproxy.h>
+#include <tkspdlog/tklog.h>
+#include <vireohost/globalctrl.h>
+#include <vireohost/mediaengine.h>
+#include <vireohost/orlasettings.h>
+#include <vireohost/outputlayoutmgr.h>
+#include <vireohost/programdispatch.h>
+#include <vireohost/projectloader.h>
+#include <vireohost/qtruntime.h>
+
+namespace vireo::server {
+
+MediaServer::MediaServer() = default;
+
+MediaServer::~MediaServer() {
+    stop();
+}
+
+bool MediaServer::start(const ServerOptions& options) {
+    _engine = std::make_unique<host::MediaEngine>();
+    if (options.projectFile.isEmpty()) {
+        host::loadDemoShow(*_engine);
+        TK_INFO("show: built-in demo ({} programs)", _engine->programCount());
+    } else {
+        QString error;
+        if (!host::loadProject(*_engine, options.projectFile, &error)) {
+            TK_ERROR("cannot load the show: {}", error.toStdString());
+            return false;
+        }
+        TK_INFO("show: {} ({} programs)", options.projectFile.toStdString(),
+                _engine->programCount());
+    }
+
+    // The channels read these when the service starts them.
+    orla::centralcontrolnetwork::NetworkConfig::setListenAddress(
+        options.listenAddress.toStdString());
+    orla::centralcontrolnetwork::NetworkConfig::setBroadcastAddress(
+        options.broadcastAddress.toStdString());
+
+    _runtime = std::make_unique<host::QtRuntime>(!options.secondary);
+    _settings = std::make_unique<host::OrlaSettings>(options.settingsFile.toStdString());
+    _proxy = std::make_shared<orla::centralcontrol::CentralControlProtocolProxy>();
+    _proxy->setVXRuntime(_runtime.get());
+    if (!options.settingsFile.isEmpty()) {
+        _proxy->setSettingPath(options.settingsFile.toStdString());
+    }
+    _proxy->setProgramDispatch(_engine->programDispatch());
+    _proxy->setMediaOutputLayoutMgr(_engine->outputLayoutMgr());
+    _proxy->setGlobalCtrl(_engine->globalCtrl());
+    _proxy->setOrlaSettings(_settings.get());
+
+    const auto tcp = _settings->tcpPortInfo();
+    const auto udp = _settings->udpPortInfo();
+    TK_INFO(
+        "vireo-server {} instance: TCP {} ({}), UDP {} ({}), listening on {}, broadcasting to {}",
+        options.secondary ? "secondary" : "primary", tcp.port, tcp.open ? "open" : "closed",
+        udp.port, udp.open ? "open" : "closed", options.listenAddress.toStdString(),
+        options.broadcastAddress.toStdString());
+    return true;
+}
+
+void MediaServer::stop() {
+    if (_proxy) {
+        _proxy->unsetOrlaSettings();
+        _proxy->unsetGlobalCtrl();
+        _proxy->unsetMediaOutputLayoutMgr();
+        _proxy->unsetProgramDispatch();
+        _proxy->unInit();
+        _proxy->unsetVXRuntime();
+        _proxy.reset();
+    }
+    if (_runtime) {
+        _runtime->beginShutdown();
+        _runtime->waitForWorkers();
+    }
+    _settings.reset();
+    _runtime.reset();
+    _engine.reset();
+}
+
+}  // namespace vireo::server

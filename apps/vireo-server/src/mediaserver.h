@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "serveroptions.h"
+
+namespace orla::centralcontrol {
+class CentralControlProtocolProxy;
+}
+
+namespace vireo::host {
+class MediaEngine;
+class OrlaSettings;
+class QtRuntime;
+}  // namespace vireo::host
+
+namespace vireo::server {
+
+// The media server around the control service: its runtime, its engine with
+// the show, its settings, and the service wired to them as a host wires it.
+class MediaServer {
+public:
+    MediaServer();
+    ~MediaServer();
+    MediaServer(const MediaServer&) = delete;
+    MediaServer& operator=(const MediaServer&) = delete;
+
+    // Loads the show and starts the service; false (logged) when the show cannot be loaded.
+    // Must run on the thread of the Qt event loop, which becomes the host thread.
+    bool start(const ServerOptions& options);
+    // Takes every service back from the control service in reverse order, then stops the
+    // runtime. Safe to call twice.
+    void stop();
+
+private:
+    std::unique_ptr<host::QtRuntime> _runtime;
+    std::unique_ptr<host::MediaEngine> _engine;
+    std::unique_ptr<host::OrlaSettings> _settings;
+    std::shared_ptr<orla::centralcontrol::CentralControlProtocolProxy> _proxy;
+};
+
+}  // namespace vireo::server

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <orla/mediadispatch/iprogram.h>
+#include <orla/mediaoutput/imediaoutputlayoutmgr.h>
+#include <vireo/mediadispatch/imedia.h>
+#include <vireohost/enginetypes.h>
+
+namespace vireo::host {
+
+namespace detail {
+struct MediaSetup;
+struct ProgramSetup;
+}  // namespace detail
+
+// A media of the in-memory engine. Made by MediaEngine::addLayer; host thread only.
+// Its position is computed on demand from the engine clock: what it had played when it last
+// stopped advancing, plus the time since it started playing, clamped to its duration.
+class EngineMedia final : public vireo::mediadispatch::IMedia,
+                          public std::enable_shared_from_this<EngineMedia> {
+public:
+    // Only the engine can provide a setup.
+    explicit EngineMedia(const detail::MediaSetup& setup);
+    ~EngineMedia() override;
+    EngineMedia(const EngineMedia&) = delete;
+    EngineMedia& operator=(const EngineMedia&) = delete;
+
+    uint64_t id() const override;
+    // A vireo::mediadispatch::MediaPlayState value.
+    int32_t playState() const override;
+
+    std::string name() const;
+    int32_t kind() const;
+    int64_t durationMs() const;
+    // 0 for a media without duration.
+    int64_t positionMs() const;
+    int32_t volume() const;
+    bool isMuted() const;
+
+    // Emit propertyChanged when the value changes. The position is clamped to the duration.
+    void setDurationMs(int64_t durationMs);
+    void setPositionMs(int64_t positionMs);
+    // Emit audioChanged when the value changes. The volume is clamped to 0..100.
+    void setVolume(int32_t volume);
+    void setMuted(bool muted);
+
+private:
+    friend class detail::EngineCore;
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+// A program (playlist) of the in-memory engine. The engine keeps one copy of every program,
+// which both editing modes see. Made by MediaEngine::addProgram; host thread only.
+class EngineProgram final : public orla::mediadispatch::IProgram,
+                            public std::enable_shared_from_this<EngineProgram> {
+public:
+    // Only the engine can provide a setup.
+    explicit EngineProgram(const detail::ProgramSetup& setup);
+    ~EngineProgram() override;
+    EngineProgram(const EngineProgram&) = delete;
+    EngineProgram& operator=(const EngineProgram&) = delete;
+
+    uint64_t id() const override;
+    uint64_t groupId() const override;
+    std::string name() const override;
+    // An orla::mediadispatch::ProgramPlayState value.
+    int32_t playState() const override;
+    // Always kStageMode: the single copy is the one on stage.
+    int32_t editingMode() const override;
+    // In layer order, bottom first.
+    std::vector<std::shared_ptr<orla::mediadispatch::IProgramMedia>> medias() const override;
+    bool isLocked() const override;
+
+    bool followsStage() const;
+    std::shared_ptr<orla::mediaoutput::IOutputLayout> layout() const;
+    // The media of each layer, bottom first.
+    std::vector<std::shared_ptr<EngineMedia>> layerMedias() const;
+
+private:
+    friend class detail::EngineCore;
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace vireo::host

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <orla/mediadispatch/iprogram.h>
+
+namespace vireo::host {
+
+// Milliseconds of a monotonic clock. The engine reads it to know how far playing media have
+// advanced; tests pass their own so they can move time by hand.
+using EngineClock = std::function<int64_t()>;
+
+// What a new program is made of (MediaEngine::addProgram).
+struct ProgramSpec {
+    std::string name;
+    bool locked = false;
+    // Its output follows whichever program is on stage.
+    bool followsStage = false;
+};
+
+// One layer of a program (MediaEngine::addLayer): a media, the program media placing it in the
+// program and the output patch showing it.
+struct LayerSpec {
+    std::string name;
+    // One of orla::mediadispatch::kProgramMedia* (video, image, presentation, live input).
+    int32_t kind = orla::mediadispatch::kProgramMediaVideo;
+    // 0 for media without a timeline (images, live inputs).
+    int64_t durationMs = 0;
+    // 0..100.
+    int32_t volume = 100;
+    bool muted = false;
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 1920.0f;
+    float height = 1080.0f;
+    // Degrees.
+    float rotation = 0.0f;
+    bool patchLocked = false;
+    bool ratioLocked = false;
+};
+
+namespace detail {
+class EngineCore;
+}  // namespace detail
+
+}  // namespace vireo::host

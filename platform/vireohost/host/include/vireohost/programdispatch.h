@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <orla/mediadispatch/iprogramdispatch.h>
+#include <vireohost/enginetypes.h>
+#include <sigslot/signal.hpp>
+
+namespace vireo::host {
+
+// IProgramDispatch of the in-memory engine. Made by MediaEngine; host thread only, and its
+// signals are emitted there. Operations taking an editing mode accept kStageMode and
+// kPreviewMode alike (the engine keeps a single copy of each program); any other value finds
+// nothing and changes nothing.
+class ProgramDispatch final : public orla::mediadispatch::IProgramDispatch {
+public:
+    // Only the engine has a core to give.
+    explicit ProgramDispatch(std::shared_ptr<detail::EngineCore> core);
+    ~ProgramDispatch() override;
+    ProgramDispatch(const ProgramDispatch&) = delete;
+    ProgramDispatch& operator=(const ProgramDispatch&) = delete;
+
+    int32_t editingMode() const override;
+    uint64_t currentGroupId() const override;
+    uint64_t programIdAt(uint64_t groupId, int32_t index) const override;
+    std::shared_ptr<orla::mediadispatch::IProgram> currentProgram(
+        int32_t editingMode) const override;
+    std::shared_ptr<orla::mediadispatch::IProgram> programById(uint64_t programId,
+                                                               int32_t editingMode) const override;
+    std::shared_ptr<orla::mediadispatch::IProgramMedia> programMedia(
+        uint64_t programMediaId, int32_t editingMode) const override;
+    std::shared_ptr<orla::mediadispatch::IProgramGroup> programGroup(
+        uint64_t groupId) const override;
+    // Replaces the contents of out.
+    void programGroups(
+        std::vector<std::weak_ptr<orla::mediadispatch::IProgramGroup>>& out) const override;
+    int32_t groupIndex(
+        const std::shared_ptr<orla::mediadispatch::IProgramGroup>& group) const override;
+
+    void play(const orla::mediadispatch::ProgramRequest& request) override;
+    void pause(const orla::mediadispatch::ProgramRequest& request) override;
+    void stop(const orla::mediadispatch::ProgramRequest& request) override;
+    void select(uint64_t groupId, uint64_t programId) override;
+    std::shared_ptr<orla::mediadispatch::IProgram> nextProgram(uint64_t groupId, uint64_t programId,
+                                                               int32_t editingMode) const override;
+    std::shared_ptr<orla::mediadispatch::IProgram> previousProgram(
+        uint64_t groupId, uint64_t programId, int32_t editingMode) const override;
+    void globalPlay(int32_t editingMode, int32_t reserved) override;
+    void globalPause(int32_t editingMode, int32_t reserved) override;
+    void globalStop(int32_t editingMode) override;
+
+    // Replaces the contents of out.
+    void layers(
+        std::vector<std::shared_ptr<orla::mediadispatch::IProgramMedia>>& out) const override;
+    int32_t layerIndexOf(uint64_t programMediaId) const override;
+
+    // The editing mode argument is always kStageMode: the single copy is the one on stage.
+    sigslot::signal<std::weak_ptr<orla::mediadispatch::IProgram>> programAdded;
+    sigslot::signal<uint64_t> programRemoved;
+    // (program, new ProgramPlayState value, editing mode)
+    sigslot::signal<std::shared_ptr<orla::mediadispatch::IProgram>, int32_t, int32_t>
+        programPlayStateChanged;
+    // (program id, group id, locked, editing mode)
+    sigslot::signal<uint64_t, uint64_t, bool, int32_t> programLockChanged;
+    sigslot::signal<std::weak_ptr<orla::mediadispatch::IProgramGroup>> groupAdded;
+    // Id of the program now on stage, 0 when there is none.
+    sigslot::signal<uint64_t> currentProgramChanged;
+
+private:
+    std::shared_ptr<detail::EngineCore> _core;
+};
+
+}  // namespace vireo::host

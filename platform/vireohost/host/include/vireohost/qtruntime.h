@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <vireo/ivxruntime.h>
+
+namespace vireo::host {
+
+// IVXRuntime on the Qt event loop. The thread that constructs it is the host thread: it must
+// run a Qt event loop (the QCoreApplication main thread) and must also destroy it. Everything
+// else may be called from any thread.
+class QtRuntime final : public vireo::IVXRuntime {
+public:
+    explicit QtRuntime(bool primaryInstance = true);
+    // Host thread. Stops the timers, waits for the workers; queued tasks never run.
+    ~QtRuntime() override;
+    QtRuntime(const QtRuntime&) = delete;
+    QtRuntime& operator=(const QtRuntime&) = delete;
+
+    // Dropped (logged at debug) once shutdown has begun. Tasks queued before still run, so a
+    // caller already waiting for one is released.
+    void post(Task task, const char* file, int line, const char* name) override;
+    // repeat is kTimerOnce or kTimerEndless; intervalMs >= 0. The id is positive and valid at
+    // once; -1 for bad arguments or once shutdown has begun.
+    int32_t startTimer(int32_t intervalMs, Task task, int32_t repeat) override;
+    // A timer stopped before it fires never runs its task. Unknown or finished ids are ignored.
+    void stopTimer(int32_t id) override;
+    bool isPrimaryInstance() const override;
+    bool isHostThread() const override;
+    bool mayRun(const char* file, int line, const char* name) const override;
+
+    // Runs the task on a worker thread. False (task dropped) once shutdown has begun.
+    bool runOnWorker(Task task);
+    // Blocks until every worker task has finished.
+    void waitForWorkers();
+    // From now on mayRun() is false, timers are stopped, posts and worker tasks are dropped.
+    void beginShutdown();
+    bool isShuttingDown() const;
+    // Timers started and neither stopped nor finished.
+    int activeTimerCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace vireo::host

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QString>
+
+#include <tkspdlog/testing/logcapture.h>
+#include <vireohost/mediaengine.h>
+#include <vireohost/projectloader.h>
+
+#include "tempdir.h"
+
+namespace {
+
+using orla::mediadispatch::IProgram;
+using orla::mediadispatch::IProgramGroup;
+using orla::mediadispatch::kPreviewMode;
+using orla::mediadispatch::kProgramMediaImage;
+using orla::mediadispatch::kProgramMediaLiveInput;
+using orla::mediadispatch::kProgramMediaPresentation;
+using orla::mediadispatch::kProgramMediaVideo;
+using orla::mediadispatch::kStageMode;
+using vireo::host::EngineProgram;
+using vireo::host::MediaEngine;
+using vireo::host::testing::TempDir;
+
+std::vector<std::shared_ptr<EngineProgram>> allPrograms(const MediaEngine& engine) {
+    std::vector<std::shared_ptr<EngineProgram>> out;
+    std::vector<std::weak_ptr<IProgramGroup>> groups;
+    engine.programDispatch()->programGroups(groups);
+    for (const auto& group : groups) {
+        std::vector<std::weak_ptr<IProgram>> programs;
+        group.lock()->programs(programs, kStageMode);
+        for (const auto& program : programs) {
+            out.push_back(engine.program(program.lock()->id()));
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> groupNames(const MediaEngine& engine) {
+    std::vector<std::string> names;
+    std::vector<std::weak_ptr<IProgramGroup>> groups;
+    engine.programDispatch()->programGroups(groups);
+    for (const auto& group : groups) {
+        names.push_back(group.lock()->name());
+    }
+    return names;
+}
+
+TEST(ProjectLoaderTest, DemoShowHasEveryFeatureAControllerMeets) {
+    MediaEngine engine;
+    vireo::host::loadDemoShow(engine);
+    EXPECT_EQ(groupNames(engine), (std::vector<std::string>{"Main show", "Breaks"}));
+    const auto dispatch = engine.programDispatch();
+    EXPECT_EQ(dispatch->programGroup(1001)->name(), "Main show");
+    std::vector<std::weak_ptr<IProgram>> programs;
+    dispatch->programGroup(1001)->programs(programs, kStageMode);
+    EXPECT_EQ(programs.size(), 4u);
+    EXPECT_EQ(dispatch->currentProgram(kStageMode)->name(), "Opening");
+    EXPECT_EQ(dispatch->currentProgram(kStageMode)->id(), 1002u);
+    EXPECT_EQ(dispatch->editingMode(), kStageMode);
+
+    std::set<int32_t> kinds;
+    int locked = 0;
+    int following = 0;
+    std::set<bool> patchLocks;
+    for (const auto& program : allPrograms(engine)) {
+        locked += program->isLocked() ? 1 : 0;
+        following += program->followsStage() ? 1 : 0;
+        for (const auto& media : program->medias()) {
+            kinds.insert(media->kind());
+        }
+        const auto patches = program->layout()->patchManager();
+        for (int32_t i = 0; i < patches->patchCount(); ++i) {
+            patchLocks.insert(patches->patchAt(i)->isLocked());
+        }
+    }
+    EXPECT_EQ(allPrograms(engine).size(), 6u);
+    EXPECT_EQ(kinds, (std::set<int32_t>{kProgramMediaVideo, kProgramMediaImage,
+                                        kProgramMediaPresentation, kProgramMediaLiveInput}));
+    EXPECT_EQ(locked, 1);
+    EXPECT_EQ(following, 1);
+    EXPECT_EQ(patchLocks, (std::set<bool>{false, true}));
+}
+
+TEST(ProjectLoaderTest, LoadingAppendsToWhatTheEngineHolds) {
+    MediaEngine engine;
+    vireo::host::loadDemoShow(engine);
+    const std::size_t programs = engine.programCount();
+    vireo::host::loadDemoShow(engine);
+    EXPECT_EQ(engine.groupCount(), 4u);
+    EXPECT_EQ(engine.programCount(), 2 * programs);
+}
+
+// The format document's example must load, and give the ids the document promises.
+TEST(ProjectLoaderTest, DocumentedExampleLoads) {
+    QFile doc(QStringLiteral(VIREOHOST_FORMAT_DOC));
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly)) << VIREOHOST_FORMAT_DOC;
+    const QByteArray text = doc.readAll();
+    const QByteArray open = "```json\n";
+    const int begin = text.indexOf(open);
+    ASSERT_GE(begin, 0);
+    const int end = text.indexOf("```", begin + open.size());
+    ASSERT_GT(end, begin);
+    const QByteArray json = text.mid(begin + open.size(), end - begin - open.size());
+
+    MediaEngine engine;
+    QString error;
+    ASSERT_TRUE(vireo::host::loadProjectJson(engine, json, QStringLiteral("example"), &error))
+        << error.toStdString();
+    EXPECT_EQ(groupNames(engine), (std::vector<std::string>{"Main show", "Breaks"}));
+    EXPECT_EQ(engine.program(1002)->name(), "Opening");
+    EXPECT_EQ(engine.mediaOfLayer(1004)->id(), 1003u);
+    EXPECT_EQ(engine.mediaOfLayer(1004)->name(), "Opening film");
+    EXPECT_EQ(engine.program(1002)->layout()->patchManager()->patchAt(0)->id(), 1005u);
+    EXPECT_EQ(engine.mediaOfLayer(1007)->name(), "Logo");
+    EXPECT_EQ(engine.program(1009)->name(), "Keynote");
+    EXPECT_EQ(engine.programDispatch()->currentProgram(kStageMode)->id(), 1009u);
+}
+
+TEST(ProjectLoaderTest, FileValuesReachTheEngineAndOmittedOnesTakeDefaults) {
+    TempDir dir;
+    const std::string path = dir.write("show.json", R"({
+      "groups": [
+        {"name": "Only", "programs": [
+          {"name": "Plain"},
+          {"name": "Full", "locked": true, "followsStage": true, "layers": [
+            {"name": "Bare", "kind": "image"},
+            {"name": "Rich", "kind": "video", "durationMs": 1234, "volume": 7, "muted": true,
+             "geometry": {"x": -5.5, "y": 2, "width": 640, "height": 360}, "rotation": 12.5,
+             "patchLocked": true, "ratioLocked": true}
+          ]}
+        ]}
+      ],
+      "current": {"group": 0, "program": 1},
+      "editingMode": 4097
+    })");
+    MediaEngine engine;
+    QString error = QStringLiteral("stale");
+    ASSERT_TRUE(vireo::host::loadProject(engine, QString::fromStdString(path), &error))
+        << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    const auto dispatch = engine.programDispatch();
+    const auto plain = engine.program(dispatch->programIdAt(1001, 0));
+    EXPECT_EQ(plain->name(), "Plain");
+    EXPECT_FALSE(plain->isLocked());
+    EXPECT_FALSE(plain->followsStage());
+    EXPECT_TRUE(plain->medias().empty());
+    const auto full = engine.program(dispatch->programIdAt(1001, 1));
+    EXPECT_TRUE(full->isLocked());
+    EXPECT_TRUE(full->followsStage());
+    EXPECT_EQ(dispatch->currentProgram(kStageMode), full);
+    EXPECT_EQ(dispatch->editingMode(), kPreviewMode);
+
+    const auto medias = full->layerMedias();
+    ASSERT_EQ(medias.size(), 2u);
+    const auto patches = full->layout()->patchManager();
+    EXPECT_EQ(medias[0]->kind(), kProgramMediaImage);
+    EXPECT_EQ(medias[0]->durationMs(), 0);
+    EXPECT_EQ(medias[0]->volume(), 100);
+    EXPECT_FALSE(medias[0]->isMuted());
+    const auto bare = patches->patchAt(0);
+    EXPECT_FLOAT_EQ(bare->x(), 0.0f);
+    EXPECT_FLOAT_EQ(bare->y(), 0.0f);
+    EXPECT_FLOAT_EQ(bare->width(), 1920.0f);
+    EXPECT_FLOAT_EQ(bare->height(), 1080.0f);
+    EXPECT_FLOAT_EQ(bare->rotation(), 0.0f);
+    EXPECT_FALSE(bare->isLocked());
+    EXPECT_FALSE(bare->isRatioLocked());
+
+    EXPECT_EQ(medias[1]->kind(), kProgramMediaVideo);
+    EXPECT_EQ(medias[1]->name(), "Rich");
+    EXPECT_EQ(medias[1]->durationMs(), 1234);
+    EXPECT_EQ(medias[1]->volume(), 7);
+    EXPECT_TRUE(medias[1]->isMuted());
+    const auto rich = patches->patchAt(1);
+    EXPECT_FLOAT_EQ(rich->x(), -5.5f);
+    EXPECT_FLOAT_EQ(rich->y(), 2.0f);
+    EXPECT_FLOAT_EQ(rich->width(), 640.0f);
+    EXPECT_FLOAT_EQ(rich->height(), 360.0f);
+    EXPECT_FLOAT_EQ(rich->rotation(), 12.5f);
+    EXPECT_EQ(rich->level(), 2);
+    EXPECT_TRUE(rich->isLocked());
+    EXPECT_TRUE(rich->isRatioLocked());
+}
+
+TEST(ProjectLoaderTest, MalformedFilesAreRefusedWithTheirProblemAndLoadNothing) {
+    struct Case {
+        const char* json;
+        const char* problem;
+    };
+    // A valid group to put each faulty piece into.
+    const Case cases[] = {
+        {"", "not valid JSON: "},
+        {R"({"groups": [)", "not valid JSON: "},
+        {"[]", "the top level must be a JSON object"},
+        {"{}", R"(missing "groups")"},
+        {R"({"groups": {}})", "groups: expected an array"},
+        {R"({"groups": [5]})", "groups[0]: expected an object"},
+        {R"({"groups": [{}]})", R"(groups[0]: missing "name")"},
+        {R"({"groups": [{"name": 3}]})", "groups[0].name: expected a string"},
+        {R"({"groups": [{"name": "G", "programs": "P"}]})",
+         "groups[0].programs: expected an array"},
+        {R"({"groups": [{"name": "G", "programs": [{"name": "P", "locked": "yes"}]}]})",
+         "groups[0].programs[0].locked: expected true or false"},
+        {R"({"groups": [{"name": "G", "programs": [{"name": "P", "lockd": true}]}]})",
+         R"(groups[0].programs[0]: unknown key "lockd")"},
+        {R"({"groups": [{"name": "G", "programs": [{"name": "P", "layers": [{"name": "L"}]}]}]})",
+         R"(groups[0].programs[0].layers[0]: missing "kind")"},
+        {R"({"groups": [{"name": "G", "programs": [{"name": "P", "layers": [
+            {"name": "L", "kind": "film"}]}]}]})",
+         R"(groups[0].programs[0].layers[0].kind: unknown layer kind "film" (expected video, image, presentation, liveInput))"},
+        {R"({"groups": [{"name": "G", "programs": [{"name": "P", "layers": [
+            {"name": "L", "kind": 1}]}]}]})",
+         "groups[0].programs[0].layers[0].kind: expected a string"},
+        {R"({"groups": [{"name": "G", "programs": [{"name": "P", "layers": [
+            {"name": "L", "kind": "video", "volume": 101}]}]}]})",
+         "layers[0].volume: expected a whole number from 0 to 100"},
+        {R"({"groups": [{"name": "G", "programs": [{"name": "P", "layers": [
+            {"name": "L", "kind": "video", "durationMs": 1.5}]}]}]})",
+         "layers[0].durationMs: expected a whole number 0 or more"},
+        {R"({"groups": [{"name": "G", "programs": [{"name": "P", "layers": [
+            {"name": "L", "kind": "video", "durationMs": -1}]}]}]})",
+         "layers[0].durationMs: expected a whole number 0 or more"},
+        {R"({"groups": [{"name": "G", "programs": [{"name": "P", "layers": [
+            {"name": "L", "kind": "video", "rotation": "left"}]}]}]})",
+         "layers[0].rotation: expected a number"},
+        {R"({"groups": [{"name": "G", "programs": [{"name": "P", "layers": [
+            {"name": "L", "kind": "video", "geometry": {"x": 0, "y": 0, "width": 0, "height": 9}}]}]}]})",
+         "layers[0].geometry.width: expected a number above 0"},
+        {R"({"groups": [{"name": "G", "programs": [{"name": "P", "layers": [
+            {"name": "L", "kind": "video", "geometry": {"x": 0, "y": 0, "width": 9}}]}]}]})",
+         R"(layers[0].geometry: missing "height")"},
+        {R"({"groups": [{"name": "G", "programs": [{"name": "P", "layers": [
+            {"name": "L", "kind": "video", "geometry": [0, 0, 9, 9]}]}]}]})",
+         "layers[0].geometry: expected an object"},
+        {R"({"groups": [{"name": "G"}, {"name": "H", "extra": 1}]})",
+         R"(groups[1]: unknown key "extra")"},
+        {R"({"groups": [{"name": "G"}], "current": {"group": 1, "program": 0}})",
+         "current.group: no group 1 (the file has 1)"},
+        {R"({"groups": [{"name": "G"}], "current": {"group": 0, "program": 0}})",
+         "current.program: group 0 has no program 0 (it has 0)"},
+        {R"({"groups": [], "current": {"group": 0}})", R"(current: missing "program")"},
+        {R"({"groups": [], "editingMode": 5})",
+         "editingMode: expected 4096 (stage) or 4097 (preview)"},
+        {R"({"groups": [], "editingMode": "stage"})",
+         "editingMode: expected 4096 (stage) or 4097 (preview)"},
+        {R"({"groups": [], "version": 2})", R"(unknown key "version")"},
+    };
+    TempDir dir;
+    const std::string path = dir.write("bad.json", "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        dir.write("bad.json", c.json);
+        MediaEngine engine;
+        QString error;
+        TK::testing::LogCapture log;
+        EXPECT_FALSE(vireo::host::loadProject(engine, QString::fromStdString(path), &error));
+        const std::string message = error.toStdString();
+        EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
+        EXPECT_NE(message.find(c.problem), std::string::npos) << message;
+        EXPECT_EQ(log.messages(spdlog::level::warn), std::vector<std::string>{message});
+        EXPECT_EQ(engine.groupCount(), 0u);
+    }
+}
+
+TEST(ProjectLoaderTest, ParseErrorsGiveQtsReasonAndOffset) {
+    const QByteArray json = R"({"groups": [{"name": "G"},, ]})";
+    QJsonParseError expected;
+    QJsonDocument::fromJson(json, &expected);
+    ASSERT_NE(expected.error, QJsonParseError::NoError);
+    MediaEngine engine;
+    QString error;
+    EXPECT_FALSE(vireo::host::loadProjectJson(engine, json, QStringLiteral("x.json"), &error));
+    EXPECT_EQ(error.toStdString(), QStringLiteral("x.json: not valid JSON: %1 at offset %2")
+                                       .arg(expected.errorString())
+                                       .arg(expected.offset)
+                                       .toStdString());
+}
+
+TEST(ProjectLoaderTest, UnreadableFilesAreRefused) {
+    TempDir dir;
+    for (const std::string& path : {dir.path("missing.json"), dir.path("")}) {
+        SCOPED_TRACE(path);
+        MediaEngine engine;
+        QString error;
+        EXPECT_FALSE(vireo::host::loadProject(engine, QString::fromStdString(path), &error));
+        EXPECT_TRUE(error.startsWith(QString::fromStdString(path) + QStringLiteral(": cannot ")))
+            << error.toStdString();
+        EXPECT_FALSE(vireo::host::loadProject(engine, QString::fromStdString(path), nullptr));
+    }
+}
+
+}  // namespace
