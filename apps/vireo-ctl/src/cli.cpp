@@ -1,0 +1,229 @@
+#include "vireoctl/cli.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <ostream>
+
+#include "vireoctl/commands.h"
+#include "vireoctl/controlclient.h"
+#include "vireoctl/replies.h"
+
+namespace vireo::ctl {
+
+namespace {
+
+using Clock = ControlClient::Clock;
+
+volatile std::sig_atomic_t gInterrupted = 0;
+int gWakeWrite = -1;
+
+void onInterrupt(int) {
+    gInterrupted = 1;
+    const char byte = 1;
+    (void)!::write(gWakeWrite, &byte, 1);
+}
+
+// Ctrl-C ends discover and watch normally. The handler also writes to a pipe that the client
+// polls, so a signal arriving just before the wait starts still ends it.
+class InterruptGuard {
+public:
+    explicit InterruptGuard(ControlClient& client) : _client(client) {
+        gInterrupted = 0;
+        if (::pipe2(_wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+            gWakeWrite = _wake[1];
+            _client.setWakeFd(_wake[0]);
+        }
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &_oldInt);
+        sigaction(SIGTERM, &action, &_oldTerm);
+    }
+    ~InterruptGuard() {
+        sigaction(SIGINT, &_oldInt, nullptr);
+        sigaction(SIGTERM, &_oldTerm, nullptr);
+        _client.setWakeFd(-1);
+        gWakeWrite = -1;
+        for (int fd : _wake) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    ControlClient& _client;
+    int _wake[2] = {-1, -1};
+    struct sigaction _oldInt {};
+    struct sigaction _oldTerm {};
+};
+
+class Printer {
+public:
+    Printer(std::ostream& out, bool json) : _out(out), _json(json) {}
+
+    void frame(const Frame& frame, bool withSender = false) {
+        DecodedFrame decoded = decodeFrame(frame);
+        if (withSender) {
+            decoded.fields.insert(decoded.fields.begin(),
+                                  Field::word("sender", frame.senderAddress));
+        }
+        line(_json ? renderJson(decoded) : renderText(decoded));
+    }
+
+    void sent(std::uint16_t type) {
+        line(_json ? "{\"sent\":true,\"type\":" + std::to_string(type) + "}" : "sent");
+    }
+
+private:
+    // Flushed per line: scripts read watch and discover output while it runs.
+    void line(const std::string& text) { _out << text << '\n' << std::flush; }
+
+    std::ostream& _out;
+    bool _json;
+};
+
+Clock::time_point endAfter(double seconds) {
+    if (seconds <= 0) {
+        return Clock::time_point::max();
+    }
+    return Clock::now() +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+int report(std::ostream& err, const std::string& message, int code) {
+    err << "vireo-ctl: " << message << '\n';
+    return code;
+}
+
+int runDiscover(const Invocation& invocation, Printer& printer, std::ostream& err) {
+    ControlClient client;
+    if (!client.bindUdp(kControllerUdpPort)) {
+        return report(err, client.lastError(), kExitFailure);
+    }
+    InterruptGuard guard(client);
+    const auto end = endAfter(invocation.args.seconds);
+    while (gInterrupted == 0 && Clock::now() < end) {
+        const auto frame = client.receive(end);
+        if (frame && frame->type == invocation.command->answerType) {
+            printer.frame(*frame, true);
+        }
+    }
+    return kExitOk;
+}
+
+int runWatch(const Invocation& invocation, Printer& printer, std::ostream& err) {
+    const Options& options = invocation.options;
+    ControlClient client;
+    if (!client.connectTcp(options.host, options.tcpPort, options.timeoutMs)) {
+        return report(err, client.lastError(), kExitUnreachable);
+    }
+    InterruptGuard guard(client);
+    const auto end = endAfter(invocation.args.seconds);
+    while (gInterrupted == 0 && Clock::now() < end) {
+        if (const auto frame = client.receive(end)) {
+            printer.frame(*frame);
+        } else if (client.failed()) {
+            return report(err, client.lastError(), kExitUnreachable);
+        }
+    }
+    return kExitOk;
+}
+
+// Prints the answer: the first frame of the answer type, or, for list and raw, frames until
+// kQuietMs pass without one.
+int awaitAnswers(ControlClient& client, const Invocation& invocation, Printer& printer,
+                 std::ostream& err) {
+    const CommandRow& row = *invocation.command;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(invocation.options.timeoutMs);
+    const bool single = row.answer == AnswerMode::One || row.answer == AnswerMode::Broadcast;
+    const bool anyType = row.answer == AnswerMode::Everything;
+    const auto quiet = std::chrono::milliseconds(kQuietMs);
+    std::size_t printed = 0;
+    Clock::time_point until = deadline;
+    for (;;) {
+        if (const auto frame = client.receive(until)) {
+            if (anyType || frame->type == row.answerType) {
+                printer.frame(*frame);
+                ++printed;
+                if (single) {
+                    return kExitOk;
+                }
+            }
+            if (anyType || printed > 0) {
+                until = std::min(deadline, Clock::now() + quiet);
+            }
+            continue;
+        }
+        if (client.failed()) {
+            return printed > 0 ? kExitOk : report(err, client.lastError(), kExitUnreachable);
+        }
+        if (Clock::now() >= until) {
+            break;
+        }
+    }
+    if (printed > 0 || anyType) {
+        return kExitOk;
+    }
+    return report(err,
+                  "no answer of type " + std::to_string(row.answerType) + " within " +
+                      std::to_string(invocation.options.timeoutMs) + " ms",
+                  kExitNoAnswer);
+}
+
+int runRequest(const Invocation& invocation, Printer& printer, std::ostream& err) {
+    const Options& options = invocation.options;
+    const CommandRow& row = *invocation.command;
+    ControlClient client;
+    // Bound before anything is sent, so that no answer can arrive before we listen.
+    if (options.udp || row.answer == AnswerMode::Broadcast) {
+        if (!client.bindUdp(kControllerUdpPort)) {
+            return report(err, client.lastError(), kExitFailure);
+        }
+    }
+    const bool connected =
+        options.udp ? client.connectUdp(options.host, options.udpPort)
+                    : client.connectTcp(options.host, options.tcpPort, options.timeoutMs);
+    if (!connected) {
+        return report(err, client.lastError(), kExitUnreachable);
+    }
+    const Request request = buildRequest(row, invocation.args);
+    if (!client.send(request.type, request.payload)) {
+        return report(err, client.lastError(), kExitUnreachable);
+    }
+    if (row.answer == AnswerMode::None) {
+        printer.sent(request.type);
+        return kExitOk;
+    }
+    return awaitAnswers(client, invocation, printer, err);
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const ParseResult parsed = parseCommandLine(args);
+    if (parsed.help) {
+        out << usageText();
+        return kExitOk;
+    }
+    if (!parsed.invocation) {
+        err << "vireo-ctl: " << parsed.error << "\n\n" << usageText();
+        return kExitUsage;
+    }
+    const Invocation& invocation = *parsed.invocation;
+    Printer printer(out, invocation.options.json);
+    switch (invocation.command->answer) {
+        case AnswerMode::Presence:
+            return runDiscover(invocation, printer, err);
+        case AnswerMode::Stream:
+            return runWatch(invocation, printer, err);
+        default:
+            return runRequest(invocation, printer, err);
+    }
+}
+
+}  // namespace vireo::ctl

@@ -1,0 +1,96 @@
+#include "vireoctl/requests.h"
+
+#include <algorithm>
+
+namespace vireo::ctl {
+
+Bytes textField(std::string_view text, std::size_t size) {
+    Bytes area(size, 0);
+    if (size == 0) {
+        return area;
+    }
+    const std::size_t used = std::min(text.size(), size - 1);
+    std::copy_n(text.begin(), used, area.begin());
+    return area;
+}
+
+Bytes u8Payload(std::uint8_t value) {
+    return Bytes{value};
+}
+
+Bytes u32Payload(std::uint32_t value) {
+    return Bytes{static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                 static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+}
+
+Bytes identifyPayload(std::string_view text) {
+    return textField(text, kIdentifySize);
+}
+
+Bytes stageScalePayload() {
+    return Bytes(kTargetBlockSize, 0);
+}
+
+Bytes ternSwitchPayload(std::string_view text) {
+    Bytes payload(kTargetBlockSize, 0);
+    const Bytes area = textField(text, kTernTextSize);
+    payload.insert(payload.end(), area.begin(), area.end());
+    return payload;
+}
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::optional<Bytes> parseHex(std::string_view text) {
+    Bytes bytes;
+    int high = -1;
+    for (char c : text) {
+        if (c == ' ' || c == ':') {
+            if (high >= 0) {
+                return std::nullopt;  // a separator inside a byte
+            }
+            continue;
+        }
+        const int digit = hexDigit(c);
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes.push_back(static_cast<std::uint8_t>(high * 16 + digit));
+            high = -1;
+        }
+    }
+    if (high >= 0) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::string toHex(const Bytes& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (std::uint8_t b : bytes) {
+        text.push_back(kDigits[b >> 4]);
+        text.push_back(kDigits[b & 0x0F]);
+    }
+    return text;
+}
+
+}  // namespace vireo::ctl

@@ -1,0 +1,212 @@
+// Command-line parsing: options, command rows, arguments and the usage errors.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "vireoctl/cli.h"
+#include "vireoctl/commands.h"
+#include "vireoctl/requests.h"
+
+namespace vireo::ctl::test {
+namespace {
+
+TEST(CommandLine, DefaultsWithoutOptions) {
+    const ParseResult parsed = parseCommandLine({"status"});
+    ASSERT_TRUE(parsed.invocation) << parsed.error;
+    const Options& options = parsed.invocation->options;
+    EXPECT_EQ(options.host, "127.0.0.1");
+    EXPECT_EQ(options.tcpPort, 17613);
+    EXPECT_FALSE(options.udp);
+    EXPECT_EQ(options.udpPort, 17614);
+    EXPECT_EQ(options.timeoutMs, 2000);
+    EXPECT_FALSE(options.json);
+    EXPECT_EQ(parsed.invocation->command->name, "status");
+}
+
+TEST(CommandLine, OptionsInEitherFormAndPlace) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string host;
+        std::uint16_t tcpPort;
+        bool udp;
+        std::uint16_t udpPort;
+        int timeoutMs;
+        bool json;
+    };
+    const std::vector<Case> cases = {
+        {{"--host", "127.0.0.2", "--tcp-port", "4000", "list"},
+         "127.0.0.2",
+         4000,
+         false,
+         17614,
+         2000,
+         false},
+        {{"--host=localhost", "--tcp-port=0x10", "list"},
+         "localhost",
+         16,
+         false,
+         17614,
+         2000,
+         false},
+        {{"--udp", "--udp-port", "5000", "--timeout", "150", "list"},
+         "127.0.0.1",
+         17613,
+         true,
+         5000,
+         150,
+         false},
+        {{"list", "--json", "--timeout=9"}, "127.0.0.1", 17613, false, 17614, 9, true},
+        {{"--udp", "list"}, "127.0.0.1", 17613, true, 17614, 2000, false},
+    };
+    for (const Case& c : cases) {
+        const ParseResult parsed = parseCommandLine(c.args);
+        ASSERT_TRUE(parsed.invocation) << c.args[0] << ": " << parsed.error;
+        const Options& o = parsed.invocation->options;
+        EXPECT_EQ(o.host, c.host) << c.args[0];
+        EXPECT_EQ(o.tcpPort, c.tcpPort) << c.args[0];
+        EXPECT_EQ(o.udp, c.udp) << c.args[0];
+        EXPECT_EQ(o.udpPort, c.udpPort) << c.args[0];
+        EXPECT_EQ(o.timeoutMs, c.timeoutMs) << c.args[0];
+        EXPECT_EQ(o.json, c.json) << c.args[0];
+    }
+}
+
+TEST(CommandLine, RowsArgumentsAndSeconds) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string row;  // name and word
+        std::uint32_t number;
+        std::string text;
+        double seconds;
+    };
+    const std::vector<Case> cases = {
+        {{"play", "current"}, "play", kCurrentProgram, "", 0},
+        {{"play", "4294967295"}, "play", 0xFFFFFFFF, "", 0},
+        {{"select", "0"}, "select", 0, "", 0},
+        {{"identify"}, "identify", 0, "Talor", 0},
+        {{"identify", ""}, "identify", 0, "", 0},
+        {{"identify", "--", "--odd"}, "identify", 0, "--odd", 0},
+        {{"tern-switch"}, "tern-switch", 0, "ZELK", 0},
+        {{"editing-mode"}, "editing-mode", 0, "", 0},
+        {{"editing-mode", "preview"}, "editing-mode preview", 0, "", 0},
+        {{"global", "stop"}, "global stop", 0, "", 0},
+        {{"discover"}, "discover", 0, "", 12},
+        {{"discover", "--seconds", "0.5"}, "discover", 0, "", 0.5},
+        {{"watch"}, "watch", 0, "", 0},
+        {{"watch", "--seconds=3"}, "watch", 0, "", 3},
+    };
+    for (const Case& c : cases) {
+        const ParseResult parsed = parseCommandLine(c.args);
+        ASSERT_TRUE(parsed.invocation) << c.row << ": " << parsed.error;
+        const CommandRow& chosen = *parsed.invocation->command;
+        std::string row(chosen.name);
+        if (!chosen.word.empty()) {
+            row += " " + std::string(chosen.word);
+        }
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(parsed.invocation->args.number, c.number) << c.row;
+        EXPECT_EQ(parsed.invocation->args.text, c.text) << c.row;
+        EXPECT_DOUBLE_EQ(parsed.invocation->args.seconds, c.seconds) << c.row;
+    }
+}
+
+TEST(CommandLine, UsageErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // a part of the message
+    };
+    const std::vector<Case> cases = {
+        {{}, "no command given"},
+        {{"--json"}, "no command given"},
+        {{"frobnicate"}, "unknown command frobnicate"},
+        {{"--bogus", "list"}, "unknown option --bogus"},
+        {{"list", "extra"}, "unexpected argument extra"},
+        {{"next", "1"}, "unexpected argument 1"},
+        {{"play"}, "usage: play INDEX"},
+        {{"play", "1", "2"}, "usage: play INDEX"},
+        {{"play", "x"}, "x is not a number from 0 to 4294967295 or current"},
+        {{"play", "-1"}, "-1 is not a number"},
+        {{"play", "4294967296"}, "4294967296 is not a number"},
+        {{"select", "current"}, "current is not a number from 0 to 4294967295"},
+        {{"play-number", "1.5"}, "1.5 is not a number"},
+        {{"global"}, "global needs one of: play, pause, stop"},
+        {{"global", "rewind"}, "global needs one of: play, pause, stop"},
+        {{"editing-mode", "live"}, "editing-mode takes nothing or one of: stage, preview"},
+        {{"identify", std::string(64, 'a')}, "TEXT is longer than 63 bytes"},
+        {{"identify", "a", "b"}, "usage: identify [TEXT]"},
+        {{"tern-switch", std::string(32, 'a')}, "TEXT is longer than 31 bytes"},
+        {{"raw"}, "usage: raw TYPE [HEX]"},
+        {{"raw", "65536"}, "65536 is not a type"},
+        {{"raw", "1", "abc"}, "abc is not hex bytes"},
+        {{"raw", "1", "00", "11"}, "usage: raw TYPE [HEX]"},
+        {{"--tcp-port", "0", "list"}, "--tcp-port needs a port number from 1 to 65535"},
+        {{"--tcp-port", "65536", "list"}, "--tcp-port needs a port number"},
+        {{"--udp", "--udp-port", "x", "list"}, "--udp-port needs a port number"},
+        {{"list", "--tcp-port"}, "--tcp-port needs a port number"},
+        {{"--udp", "--tcp-port", "5", "list"}, "--tcp-port and --udp exclude each other"},
+        {{"--udp-port", "5", "list"}, "--udp-port needs --udp"},
+        {{"--timeout", "0", "list"}, "--timeout needs milliseconds"},
+        {{"--timeout", "3600001", "list"}, "--timeout needs milliseconds"},
+        {{"--timeout", "2s", "list"}, "--timeout needs milliseconds"},
+        {{"--host", "", "list"}, "--host needs a host name"},
+        {{"--json=yes", "list"}, "--json takes no value"},
+        {{"list", "--seconds", "3"}, "--seconds is only for discover and watch"},
+        {{"discover", "--seconds", "0"}, "--seconds needs a positive number"},
+        {{"watch", "--seconds", "-2"}, "--seconds needs a positive number"},
+        {{"watch", "--seconds", "nan"}, "--seconds needs a positive number"},
+        {{"--udp", "watch"}, "watch needs TCP"},
+    };
+    for (const Case& c : cases) {
+        const ParseResult parsed = parseCommandLine(c.args);
+        std::string line;
+        for (const std::string& arg : c.args) {
+            line += arg + " ";
+        }
+        EXPECT_FALSE(parsed.invocation) << line;
+        EXPECT_FALSE(parsed.help) << line;
+        EXPECT_NE(parsed.error.find(c.error), std::string::npos)
+            << line << "-> " << parsed.error << " (wanted " << c.error << ")";
+    }
+}
+
+TEST(CommandLine, HelpAnywhereWins) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"list", "--help"}, {"--json", "play", "--help"}}) {
+        const ParseResult parsed = parseCommandLine(args);
+        EXPECT_TRUE(parsed.help) << args[0];
+        EXPECT_FALSE(parsed.invocation) << args[0];
+    }
+}
+
+TEST(CommandLine, UsageTextNamesEveryRow) {
+    const std::string usage = usageText();
+    for (const CommandRow& row : commandTable()) {
+        std::string line(row.name);
+        for (std::string_view part : {row.word, row.argHint}) {
+            if (!part.empty()) {
+                line += " " + std::string(part);
+            }
+        }
+        EXPECT_NE(usage.find("  " + line), std::string::npos) << line;
+        EXPECT_NE(usage.find(std::string(row.help)), std::string::npos) << line;
+    }
+}
+
+TEST(CommandLine, RunReportsUsageErrorsWithExitCodeTwo) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runCli({"play"}, out, err), kExitUsage);
+    EXPECT_TRUE(out.str().empty());
+    EXPECT_EQ(err.str().rfind("vireo-ctl: usage: play INDEX\n", 0), 0u) << err.str();
+    EXPECT_NE(err.str().find("usage: vireo-ctl [--host H]"), std::string::npos);
+
+    std::ostringstream helpOut;
+    std::ostringstream helpErr;
+    EXPECT_EQ(runCli({"--help"}, helpOut, helpErr), kExitOk);
+    EXPECT_EQ(helpOut.str(), usageText());
+    EXPECT_TRUE(helpErr.str().empty());
+}
+
+}  // namespace
+}  // namespace vireo::ctl::test

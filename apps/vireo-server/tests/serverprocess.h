@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace vireo::server::testing {
+
+// A free port on 127.0.0.1 for the given socket type (SOCK_STREAM or SOCK_DGRAM).
+uint16_t freePort(int socketType);
+
+// A project with one group of `programs` programs named "Program 0", "Program 1", ...
+// each with one video layer.
+std::string projectJson(int programs);
+
+// vireo-server running as a child process with its own settings and project in a
+// temporary folder. The destructor stops it if the test did not.
+class ServerProcess {
+public:
+    struct Ports {
+        uint16_t tcp;
+        uint16_t udp;
+    };
+
+    ServerProcess();
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // Starts the server on fresh ports and waits until TCP accepts (unless the instance is
+    // secondary or TCP is closed, where it waits for the start-up log line).
+    bool start(const std::string& project, std::vector<std::string> extraArguments = {},
+               bool tcpOpen = true);
+    // Sends the signal (none when it has exited already) and waits for the exit: the exit
+    // status, 128 + the signal that ended it, or -1 when it did not end in time.
+    int stop(int signalNumber);
+    // Output of the server so far (its log).
+    std::string output() const;
+
+    const Ports& ports() const { return _ports; }
+    const std::filesystem::path& folder() const { return _folder; }
+
+private:
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout);
+    // Collects the exit status once the process has ended.
+    bool hasExited();
+
+    std::filesystem::path _folder;
+    Ports _ports{};
+    pid_t _pid = -1;
+    int _exitStatus = -1;
+};
+
+}  // namespace vireo::server::testing
