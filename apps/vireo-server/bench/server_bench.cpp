@@ -1,0 +1,93 @@
+// What a TCP controller gets through vireo-server: requests carried out per
+// second, and program records per second in a long program list.
+
+#include <csignal>
+
+#include <benchmark/benchmark.h>
+
+#include <vireoctl/controlclient.h>
+#include <vireoctl/requests.h>
+
+#include "serverprocess.h"
+
+namespace {
+
+using vireo::ctl::ControlClient;
+using vireo::server::testing::projectJson;
+using vireo::server::testing::ServerProcess;
+
+constexpr int kTimeoutMs = 5000;
+
+ControlClient::Clock::time_point deadline() {
+    return ControlClient::Clock::now() + std::chrono::milliseconds(kTimeoutMs);
+}
+
+// A server with `programs` programs and a controller connected to it.
+struct Session {
+    explicit Session(int programs) {
+        ok = server.start(projectJson(programs)) &&
+             client.connectTcp("127.0.0.1", server.ports().tcp, kTimeoutMs);
+    }
+    ~Session() { server.stop(SIGTERM); }
+
+    // Waits for the next frame of `type`; false on timeout.
+    bool awaitType(uint16_t type) {
+        const auto until = deadline();
+        while (const auto frame = client.receive(until)) {
+            if (frame->type == type) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    ServerProcess server;
+    ControlClient client;
+    bool ok = false;
+};
+
+// Play and pause, then the stage query: its answer is built on the host thread
+// after both commands ran there, so each iteration covers the whole road.
+void BM_PlayPausePairs(benchmark::State& state) {
+    Session session(8);
+    if (!session.ok) {
+        state.SkipWithError("vireo-server did not start");
+        return;
+    }
+    const auto index = vireo::ctl::u32Payload(0);
+    for (auto _ : state) {
+        session.client.send(366, index);
+        session.client.send(365, index);
+        session.client.send(294, {});
+        if (!session.awaitType(29)) {
+            state.SkipWithError("no answer");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 3);
+}
+BENCHMARK(BM_PlayPausePairs)->UseRealTime();
+
+void BM_ListOf500Programs(benchmark::State& state) {
+    constexpr int kPrograms = 500;
+    Session session(kPrograms);
+    if (!session.ok) {
+        state.SkipWithError("vireo-server did not start");
+        return;
+    }
+    for (auto _ : state) {
+        session.client.send(129, {});
+        for (int received = 0; received < kPrograms; ++received) {
+            if (!session.awaitType(129)) {
+                state.SkipWithError("list incomplete");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPrograms);
+}
+BENCHMARK(BM_ListOf500Programs)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
