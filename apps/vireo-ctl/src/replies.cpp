@@ -422,33 +422,30 @@ void renderJsonFields(const std::vector<Field>& fields, std::string& json, bool 
     }
 }
 
+// Writes a byte that needs escaping: its short escape where it has one, else in
+// `numericFormat` (one printf conversion of the byte value).
+auto escapeAs(const char* numericFormat) {
+    return [numericFormat](std::string& out, unsigned char c) {
+        const std::string escaped = shortEscape(c);
+        if (!escaped.empty()) {
+            out += escaped;
+            return;
+        }
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, numericFormat, c);
+        out += buffer;
+    };
+}
+
 }  // namespace
 
 std::string quoteText(std::string_view text) {
-    return quoteWith(text, [](std::string& out, unsigned char c) {
-        const std::string escaped = shortEscape(c);
-        if (!escaped.empty()) {
-            out += escaped;
-            return;
-        }
-        char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
-        out += buffer;
-    });
+    return quoteWith(text, escapeAs("\\x%02x"));
 }
 
+// A byte that is not UTF-8 is taken as the Latin-1 character of the same value.
 std::string quoteJson(std::string_view text) {
-    return quoteWith(text, [](std::string& out, unsigned char c) {
-        const std::string escaped = shortEscape(c);
-        if (!escaped.empty()) {
-            out += escaped;
-            return;
-        }
-        // A byte that is not UTF-8 is taken as the Latin-1 character of the same value.
-        char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-        out += buffer;
-    });
+    return quoteWith(text, escapeAs("\\u%04x"));
 }
 
 std::string_view frameName(std::uint16_t type) {

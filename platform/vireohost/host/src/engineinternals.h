@@ -194,15 +194,10 @@ private:
 
 namespace vireo::host {
 
-struct EngineMedia::Impl {
-    uint64_t id = 0;
-    std::string name;
-    int32_t kind = 0;
-    int64_t durationMs = 0;
-    int32_t volume = 0;
-    bool muted = false;
-    EngineClock clock;
-    vireo::mediadispatch::MediaPlayState playState = vireo::mediadispatch::MediaPlayState::Stopped;
+// The setup the media was made with, plus where its position stands.
+struct EngineMedia::Impl : detail::MediaSetup {
+    explicit Impl(const detail::MediaSetup& setup) : detail::MediaSetup(setup) {}
+
     // Position reached when it last stopped advancing (or was sought to).
     int64_t heldMs = 0;
     // Clock reading when it last started advancing; meaningful while playing.

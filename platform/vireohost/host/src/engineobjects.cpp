@@ -35,15 +35,9 @@ void EngineMedia::Impl::changePlayState(MediaPlayState next) {
     playState = next;
 }
 
-EngineMedia::EngineMedia(const detail::MediaSetup& setup) : _impl(std::make_unique<Impl>()) {
-    _impl->id = setup.id;
-    _impl->name = setup.name;
-    _impl->kind = setup.kind;
+EngineMedia::EngineMedia(const detail::MediaSetup& setup) : _impl(std::make_unique<Impl>(setup)) {
     _impl->durationMs = std::max<int64_t>(setup.durationMs, 0);
     _impl->volume = std::clamp(setup.volume, 0, 100);
-    _impl->muted = setup.muted;
-    _impl->clock = setup.clock;
-    _impl->playState = setup.playState;
     _impl->sinceMs = _impl->clock();
 }
 
