@@ -29,13 +29,14 @@ void CentralControlProtocolProxy::setVXRuntime(vireo::IVXRuntime* runtime) {
 }
 
 void CentralControlProtocolProxy::unsetVXRuntime() {
-    _common->stopPresenceTimer();
+    // On the host thread first, so that neither the presence timer nor a settings change can
+    // restart a channel once they are stopped below.
+    HOST_CALL("unsetVXRuntime", [this] {
+        _common->stopPresenceTimer();
+        _common->settingsConnections.clear();
+    });
     _common->stopChannels();
     _common->stopGrabThread();
-    HOST_CALL("unsetVXRuntime", [this] {
-        _common->settingsConnections.clear();
-        _common->stopPresenceTimer();
-    });
     _impl->runtime = nullptr;
 }
 

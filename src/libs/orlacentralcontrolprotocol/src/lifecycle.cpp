@@ -135,6 +135,7 @@ void CentralControlProtocolProxy::CommonImpl::applyUdpPortInfo(STPortInfo info) 
         return;
     }
     udpChannel->stop();
+    stopPresenceTimer();
     if (!info.open) {
         return;
     }
@@ -143,7 +144,6 @@ void CentralControlProtocolProxy::CommonImpl::applyUdpPortInfo(STPortInfo info) 
         return;
     }
     broadcastPresence();
-    stopPresenceTimer();
     if (vireo::IVXRuntime* host = impl->runtime.load()) {
         presenceTimerId =
             host->startTimer(kPresenceIntervalMs, impl->whileAlive([this] { broadcastPresence(); }),

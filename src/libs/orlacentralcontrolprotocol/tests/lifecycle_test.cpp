@@ -76,6 +76,7 @@ TEST_F(LifecycleTest, FailedStartsAreLoggedAndTheServiceGoesOn) {
         log.messages(spdlog::level::err),
         (std::vector<std::string>{"_tcpChannel->init err! 17613", "_udpChannel->init err! 17614"}));
     EXPECT_TRUE(udp->log.calls("broadcastSendData").empty());
+    EXPECT_EQ(runtime.activeTimers(), 0u);
 }
 
 TEST_F(LifecycleTest, PresenceOnOpeningUdpAndEveryTenSeconds) {
@@ -95,6 +96,10 @@ TEST_F(LifecycleTest, PresenceOnOpeningUdpAndEveryTenSeconds) {
     settings.changeUdp({17800, true});
     EXPECT_EQ(presences(), 5u);
     EXPECT_EQ(runtime.activeTimers(), 1u);
+
+    // Closed UDP announces nothing any more.
+    settings.changeUdp({17800, false});
+    EXPECT_EQ(runtime.activeTimers(), 0u);
 }
 
 TEST_F(LifecycleTest, WithoutSettingsRequestsRunButNothingIsAnswered) {
