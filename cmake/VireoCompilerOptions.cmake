@@ -22,7 +22,14 @@ elseif(VIREO_SANITIZER STREQUAL "fuzz")
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Tests and benchmarks are skipped in the fuzz build; GUI pieces in the sanitizer builds.
+# Tests and benchmarks are skipped in the fuzz build; GUI pieces in the sanitizer builds,
+# which check the libraries that need no display.
+if(VIREO_SANITIZER STREQUAL "")
+    set(VIREO_BUILD_GUI ON)
+else()
+    set(VIREO_BUILD_GUI OFF)
+endif()
+
 if(VIREO_SANITIZER STREQUAL "fuzz")
     set(VIREO_BUILD_TESTS OFF)
     set(VIREO_BUILD_BENCHMARKS OFF)
