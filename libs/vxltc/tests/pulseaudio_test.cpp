@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -48,21 +47,11 @@ bool waitUntil(Done done, int timeoutMs) {
 
 bool writeWav(const QString& path, const std::vector<std::uint8_t>& samples) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    const auto dataBytes = static_cast<quint32>(samples.size());
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataBytes);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(kSampleRate) << quint32(kSampleRate)
-        << quint16(1) << quint16(8);
-    out.writeRawData("data", 4);
-    out << dataBytes;
-    out.writeRawData(reinterpret_cast<const char*>(samples.data()), static_cast<int>(dataBytes));
-    return out.status() == QDataStream::Ok;
+    const QByteArray bytes(reinterpret_cast<const char*>(samples.data()),
+                           static_cast<int>(samples.size()));
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(
+               testing::wavFile(bytes, testing::pcmFormat(8, QAudioFormat::UnSignedInt, 1))) > 0;
 }
 
 // A private PulseAudio daemon with one null sink, reachable only through a socket in `dir`.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <ltc.h>
+#include <QDataStream>
 
 namespace vx::ltc::testing {
 namespace {
@@ -133,6 +134,27 @@ QAudioFormat pcmFormat(int sampleBits, QAudioFormat::SampleType type, int channe
     format.setByteOrder(order);
     format.setSampleType(type);
     return format;
+}
+
+QByteArray wavFile(const QByteArray& samples, const QAudioFormat& format) {
+    constexpr quint16 kFormatPcm = 1;
+    constexpr quint16 kFormatFloat = 3;
+    const auto blockAlign = static_cast<quint16>(format.bytesPerFrame());
+    const auto dataBytes = static_cast<quint32>(samples.size());
+    QByteArray file;
+    QDataStream out(&file, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + dataBytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16)
+        << quint16(format.sampleType() == QAudioFormat::Float ? kFormatFloat : kFormatPcm)
+        << quint16(format.channelCount()) << quint32(format.sampleRate())
+        << quint32(format.sampleRate() * blockAlign) << blockAlign << quint16(format.sampleSize());
+    out.writeRawData("data", 4);
+    out << dataBytes;
+    out.writeRawData(samples.constData(), samples.size());
+    return file;
 }
 
 }  // namespace vx::ltc::testing

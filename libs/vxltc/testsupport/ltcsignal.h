@@ -48,5 +48,9 @@ QByteArray asDeviceBytes(const std::vector<std::uint8_t>& samples, const QAudioF
 QAudioFormat pcmFormat(int sampleBits, QAudioFormat::SampleType type, int channels,
                        QAudioFormat::Endian order = QAudioFormat::LittleEndian);
 
+// A RIFF/WAVE file holding `samples` of the little-endian `format` (PCM, or float for 32-bit
+// float samples).
+QByteArray wavFile(const QByteArray& samples, const QAudioFormat& format);
+
 }  // namespace testing
 }  // namespace vx::ltc
