@@ -25,8 +25,8 @@ int main(int argc, char* argv[]) {
     logging.appendConsoleSink();
     logging.setupLogger("vireo-server", options->logLevel);
 
-    vireo::server::SignalWatcher watcher;
-    QObject::connect(&watcher, &vireo::server::SignalWatcher::terminationRequested, &application,
+    vireo::apps::SignalWatcher watcher;
+    QObject::connect(&watcher, &vireo::apps::SignalWatcher::terminationRequested, &application,
                      [&application](int signalNumber) {
                          TK_INFO("signal {}: shutting down", signalNumber);
                          application.quit();

@@ -4,7 +4,7 @@
 
 class QSocketNotifier;
 
-namespace vireo::server {
+namespace vireo::apps {
 
 // Turns SIGINT and SIGTERM into a Qt signal on the event loop, where it is safe
 // to shut down (a signal handler may only write to a pipe).
@@ -25,4 +25,4 @@ private:
     QSocketNotifier* _notifier = nullptr;
 };
 
-}  // namespace vireo::server
+}  // namespace vireo::apps

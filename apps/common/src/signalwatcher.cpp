@@ -7,7 +7,7 @@
 
 #include <QSocketNotifier>
 
-namespace vireo::server {
+namespace vireo::apps {
 
 namespace {
 
@@ -52,4 +52,4 @@ void SignalWatcher::readSignal() {
     }
 }
 
-}  // namespace vireo::server
+}  // namespace vireo::apps
