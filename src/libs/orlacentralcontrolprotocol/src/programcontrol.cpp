@@ -1,3 +1,6 @@
+#include <iterator>
+#include <vector>
+
 #include <tkspdlog/tklog.h>
 
 #include "commonimpl.h"
@@ -24,6 +27,37 @@ ProgramRequest requestFor(uint64_t groupId, uint64_t programId, int32_t editingM
     request.programId = programId;
     request.editingMode = editingMode;
     return request;
+}
+
+// playNextProgram's direction byte: 0 the previous program, 1 the next one.
+struct NeighbourStep {
+    std::shared_ptr<IProgram> (IProgramDispatch::*find)(uint64_t, uint64_t, int32_t) const;
+    const char* missing;
+};
+constexpr NeighbourStep kNeighbourSteps[] = {
+    {&IProgramDispatch::previousProgram, "previousProgram is null"},
+    {&IProgramDispatch::nextProgram, "nextProgram is null"},
+};
+
+// The programs of every group, in group order, as the stage sees them.
+std::vector<std::shared_ptr<IProgram>> programsInOrder(const IProgramDispatch& dispatch) {
+    std::vector<std::weak_ptr<IProgramGroup>> groups;
+    dispatch.programGroups(groups);
+    std::vector<std::shared_ptr<IProgram>> programs;
+    for (const auto& weakGroup : groups) {
+        const auto group = weakGroup.lock();
+        if (!group) {
+            continue;
+        }
+        std::vector<std::weak_ptr<IProgram>> members;
+        group->programs(members, kStageMode);
+        for (const auto& member : members) {
+            if (auto program = member.lock()) {
+                programs.push_back(std::move(program));
+            }
+        }
+    }
+    return programs;
 }
 
 // Controllers count 0 = playing, 1 = paused, 2 = stopped.
@@ -127,22 +161,14 @@ void CentralControlProtocolProxy::Impl::playNextProgram(const uint8_t* payload, 
             TK_WARN("curProgram is null");
             return;
         }
-        std::shared_ptr<IProgram> neighbour;
-        if (direction == 0) {
-            neighbour = dispatch->previousProgram(current->groupId(), current->id(),
-                                                  current->editingMode());
-            if (!neighbour) {
-                TK_WARN("previousProgram is null");
-                return;
-            }
-        } else if (direction == 1) {
-            neighbour =
-                dispatch->nextProgram(current->groupId(), current->id(), current->editingMode());
-            if (!neighbour) {
-                TK_WARN("nextProgram is null");
-                return;
-            }
-        } else {
+        if (direction >= std::size(kNeighbourSteps)) {
+            return;
+        }
+        const NeighbourStep& step = kNeighbourSteps[direction];
+        const auto neighbour =
+            ((*dispatch).*step.find)(current->groupId(), current->id(), current->editingMode());
+        if (!neighbour) {
+            TK_WARN("{}", step.missing);
             return;
         }
         dispatch->play(requestFor(neighbour->groupId(), neighbour->id(), neighbour->editingMode()));
@@ -181,37 +207,24 @@ void CentralControlProtocolProxy::Impl::onGetProgramList(const std::string&, Rec
             TK_WARN("programDispatch is null");
             return;
         }
-        std::vector<std::weak_ptr<IProgramGroup>> groups;
-        dispatch->programGroups(groups);
+        const auto programs = programsInOrder(*dispatch);
         // Held for the whole list, so no announcement interleaves with the renumbering.
         std::lock_guard lock(numbersMutex);
         programNumbers.clear();
-        for (const auto& weakGroup : groups) {
-            const auto group = weakGroup.lock();
-            if (!group) {
+        for (const auto& program : programs) {
+            const auto owner = dispatch->programGroup(program->groupId());
+            if (!owner) {
+                TK_WARN("sharedProgramGroup is null");
                 continue;
             }
-            std::vector<std::weak_ptr<IProgram>> programs;
-            group->programs(programs, kStageMode);
-            for (const auto& weakProgram : programs) {
-                const auto program = weakProgram.lock();
-                if (!program) {
-                    continue;
-                }
-                const auto owner = dispatch->programGroup(program->groupId());
-                if (!owner) {
-                    TK_WARN("sharedProgramGroup is null");
-                    continue;
-                }
-                const int32_t number = assignProgramNumber(program->id());
-                const std::string record = programRecord(*dispatch, owner, *program, number);
-                const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
-                const auto size = static_cast<uint16_t>(record.size());
-                if (msgS.channel() == ChannelType::Udp) {
-                    common->broadcastOnUdp(frame(kProgramAnnouncementType, bytes, size));
-                }
-                common->sendReply(bytes, size, {}, msgS);
+            const int32_t number = assignProgramNumber(program->id());
+            const std::string record = programRecord(*dispatch, owner, *program, number);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+            const auto size = static_cast<uint16_t>(record.size());
+            if (msgS.channel() == ChannelType::Udp) {
+                common->broadcastOnUdp(frame(kProgramAnnouncementType, bytes, size));
             }
+            common->sendReply(bytes, size, {}, msgS);
         }
     });
 }
