@@ -5,13 +5,14 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <tkspdlog/tklog.h>
@@ -24,7 +25,7 @@ const char* orEmpty(const char* text) {
     return text ? text : "";
 }
 
-// Tasks run from Qt's event loop or a pool thread, where an escaping exception would end the
+// Tasks run from Qt's event loop or a worker thread, where an escaping exception would end the
 // process; it is logged instead.
 void runGuarded(const IVXRuntime::Task& task, const std::string& name) {
     try {
@@ -57,7 +58,9 @@ struct QtRuntime::Impl {
     mutable std::mutex timersMutex;
     std::unordered_map<int32_t, std::shared_ptr<TimerEntry>> timers;
     int32_t lastTimerId = 0;
-    QThreadPool workers;
+    // Plain threads, each joined by waitForWorkers(): nothing of a worker outlives the runtime.
+    std::mutex workersMutex;
+    std::vector<std::thread> workers;
 
     // Bypasses the shutdown check: the runtime's own housekeeping must still reach the host.
     void queue(std::function<void()> call) {
@@ -131,7 +134,7 @@ QtRuntime::QtRuntime(bool primaryInstance) : _impl(std::make_unique<Impl>()) {
 
 QtRuntime::~QtRuntime() {
     beginShutdown();
-    _impl->workers.waitForDone();
+    waitForWorkers();
     // Deleting the context drops its queued calls and its timers.
     _impl->context.reset();
 }
@@ -218,12 +221,26 @@ bool QtRuntime::runOnWorker(Task task) {
         TK_DEBUG("runOnWorker: dropped a task, shutting down");
         return false;
     }
-    _impl->workers.start([task = std::move(task)] { runGuarded(task, "worker"); });
+    std::lock_guard lock(_impl->workersMutex);
+    _impl->workers.emplace_back([task = std::move(task)] { runGuarded(task, "worker"); });
     return true;
 }
 
 void QtRuntime::waitForWorkers() {
-    _impl->workers.waitForDone();
+    // Workers may start further workers; take them in rounds until none is left.
+    for (;;) {
+        std::vector<std::thread> running;
+        {
+            std::lock_guard lock(_impl->workersMutex);
+            running.swap(_impl->workers);
+        }
+        if (running.empty()) {
+            return;
+        }
+        for (auto& worker : running) {
+            worker.join();
+        }
+    }
 }
 
 void QtRuntime::beginShutdown() {
