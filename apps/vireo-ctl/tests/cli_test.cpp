@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "testsupport.h"
 #include "vireoctl/cli.h"
@@ -294,26 +296,26 @@ TEST(CliPort18961, LayersAnswerComesByBroadcastInTcpMode) {
 }
 
 TEST(CliPort18961, DiscoverPrintsPresenceWithItsSender) {
+    // Servers of other tests may announce themselves on this machine too: only this test's
+    // announcement (its peer-model name) is waited for and checked whole.
+    const std::string line =
+        "{\"type\":77,\"name\":\"presence\",\"sender\":\"127.0.0.1\",\"address\":\"127.0.0.1\","
+        "\"serverName\":\"[P]_Vireo DU4 Max\",\"version\":\"2.3.0\"}";
     Child child({"--json", "discover", "--seconds", "60"});
     // Announce until the listener has printed one: it binds the port some time after start.
     const auto deadline = Clock::now() + kDeadline;
     bool seen = false;
     while (!seen && Clock::now() < deadline) {
         ASSERT_TRUE(sendDatagram(kControllerUdpPort, frameBytes(260, {}) + presenceFrame()));
-        seen = child.waitForOutput("presence", 100ms);
+        seen = child.waitForOutput(line, 100ms);
     }
     ASSERT_TRUE(seen) << child.err();
     child.signal(SIGINT);
     EXPECT_EQ(child.wait(), kExitOk) << child.err();
-    const std::string line =
-        "{\"type\":77,\"name\":\"presence\",\"sender\":\"127.0.0.1\",\"address\":\"127.0.0.1\","
-        "\"serverName\":\"[P]_Vireo DU4 Max\",\"version\":\"2.3.0\"}\n";
-    ASSERT_FALSE(child.out().empty());
-    // Every printed line is a presence line (the other frame type is not), possibly repeated.
-    std::size_t at = 0;
-    while (at < child.out().size()) {
-        EXPECT_EQ(child.out().compare(at, line.size(), line), 0) << child.out();
-        at += line.size();
+    // Every printed line is a presence line: the other frame type is not printed.
+    std::istringstream lines(child.out());
+    for (std::string printed; std::getline(lines, printed);) {
+        EXPECT_EQ(printed.rfind("{\"type\":77,\"name\":\"presence\",", 0), 0u) << printed;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -194,7 +195,11 @@ TEST(ControlClientPort18961, UdpAnswersArriveOnTheControllerPort) {
     EXPECT_EQ(client.boundUdpPort(), kControllerUdpPort);
     ASSERT_TRUE(client.connectUdp("127.0.0.1", responder.port()));
     ASSERT_TRUE(client.send(370, {}));
-    const auto frames = client.collect(100, in(kDeadline));
+    auto frames = client.collect(100, in(kDeadline));
+    // Servers of other tests announce themselves on this port too.
+    frames.erase(std::remove_if(frames.begin(), frames.end(),
+                                [](const Frame& frame) { return frame.type == 77; }),
+                 frames.end());
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].type, 95);
     EXPECT_EQ(frames[0].payload, Bytes{1} + le32(-1));

@@ -20,18 +20,8 @@ using orla::centralcontrolnetwork::DataExchangeChannelTCP;
 using orla::centralcontrolnetwork::NetworkConfig;
 using orla::centralcontrolnetwork::ProtocolAddress;
 
-class TcpChannelTest : public ::testing::Test {
+class TcpChannelTest : public StartedChannelTest<DataExchangeChannelTCP> {
 protected:
-    void SetUp() override {
-        collector.attach(channel.receivedData);
-        ASSERT_TRUE(channel.init(0));
-        ASSERT_NE(channel.port(), 0);
-    }
-    void TearDown() override {
-        channel.stop();
-        NetworkConfig::setListenAddress("127.0.0.1");
-    }
-
     std::unique_ptr<TcpClient> connectClient() {
         auto client = std::make_unique<TcpClient>();
         EXPECT_TRUE(client->connect(channel.port()));
@@ -54,9 +44,6 @@ protected:
         ASSERT_TRUE(got.has_value());
         EXPECT_EQ(*got, bytes);
     }
-
-    Collector collector;  // declared first: outlives the channel's I/O thread
-    DataExchangeChannelTCP channel;
 };
 
 TEST_F(TcpChannelTest, FramesArriveWholeHoweverTheStreamIsCut) {

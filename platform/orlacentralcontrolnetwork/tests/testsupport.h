@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <sigslot/signal.hpp>
 
+#include "orlacentralcontrolnetwork/networkconfig.h"
 #include "orlacentralcontrolnetwork/protocoladdress.h"
 
 namespace ocn_test {
@@ -116,6 +117,26 @@ public:
 
 private:
     int _fd = -1;
+};
+
+// A channel started on a free loopback port, with every received block collected. The
+// process-wide addresses a test changes are set back afterwards.
+template <typename Channel>
+class StartedChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        collector.attach(channel.receivedData);
+        ASSERT_TRUE(channel.init(0));
+        ASSERT_NE(channel.port(), 0);
+    }
+    void TearDown() override {
+        channel.stop();
+        orla::centralcontrolnetwork::NetworkConfig::setListenAddress("127.0.0.1");
+        orla::centralcontrolnetwork::NetworkConfig::setBroadcastAddress("");
+    }
+
+    Collector collector;  // declared first: outlives the channel's I/O thread
+    Channel channel;
 };
 
 }  // namespace ocn_test

@@ -18,19 +18,8 @@ using orla::centralcontrolnetwork::DataExchangeChannelUDP;
 using orla::centralcontrolnetwork::NetworkConfig;
 using orla::centralcontrolnetwork::ProtocolAddress;
 
-class UdpChannelTest : public ::testing::Test {
+class UdpChannelTest : public StartedChannelTest<DataExchangeChannelUDP> {
 protected:
-    void SetUp() override {
-        collector.attach(channel.receivedData);
-        ASSERT_TRUE(channel.init(0));
-        ASSERT_NE(channel.port(), 0);
-    }
-    void TearDown() override {
-        channel.stop();
-        NetworkConfig::setListenAddress("127.0.0.1");
-        NetworkConfig::setBroadcastAddress("");
-    }
-
     // Has the peer send one datagram and returns what the channel made of it.
     RecvMsg introduce(UdpPeer& peer) {
         const std::size_t before = collector.messagesFrom(peer.port()).size();
@@ -39,9 +28,6 @@ protected:
         const auto messages = collector.messagesFrom(peer.port());
         return messages.empty() ? RecvMsg{} : messages.back();
     }
-
-    Collector collector;  // declared first: outlives the channel's I/O thread
-    DataExchangeChannelUDP channel;
 };
 
 TEST_F(UdpChannelTest, EachDatagramArrivesAloneWithItsSender) {
