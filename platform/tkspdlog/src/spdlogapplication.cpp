@@ -1,7 +1,9 @@
 #include "tkspdlog/spdlogapplication.h"
 
-#include <atomic>
+#include "tkspdlog/tklog.h"
+
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include <spdlog/sinks/rotating_file_sink.h>
@@ -26,8 +28,17 @@ std::shared_ptr<spdlog::logger> makeConsoleLogger() {
 struct SpdlogApplication::Impl {
     mutable std::mutex mutex;
     std::vector<spdlog::sink_ptr> sinks;
-    // Read on every log line from any thread, so it is swapped atomically.
+    // Shared by every line being written, exclusive while the logger is swapped.
+    mutable std::shared_mutex loggerMutex;
     std::shared_ptr<spdlog::logger> logger = makeConsoleLogger();
+
+    void replaceLogger(std::shared_ptr<spdlog::logger> replacement) {
+        {
+            std::unique_lock lock(loggerMutex);
+            logger.swap(replacement);
+        }
+        // `replacement` now holds the old logger; it dies here, on this thread.
+    }
 };
 
 SpdlogApplication::SpdlogApplication() : _impl(std::make_unique<Impl>()) {}
@@ -55,7 +66,7 @@ bool SpdlogApplication::appendRotatingFileSink(const std::string& filePath,
         sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(filePath, maxFileBytes,
                                                                       maxFiles);
     } catch (const spdlog::spdlog_ex& error) {
-        logger()->error("cannot open log file {}: {}", filePath, error.what());
+        TK_ERROR("cannot open log file {}: {}", filePath, error.what());
         return false;
     }
     appendSink(std::move(sink));
@@ -70,22 +81,34 @@ void SpdlogApplication::setupLogger(const std::string& name, spdlog::level::leve
     auto logger = std::make_shared<spdlog::logger>(name, _impl->sinks.begin(), _impl->sinks.end());
     logger->set_level(level);
     logger->flush_on(spdlog::level::warn);
-    std::atomic_store(&_impl->logger, std::move(logger));
+    _impl->replaceLogger(std::move(logger));
 }
 
 std::shared_ptr<spdlog::logger> SpdlogApplication::logger() const {
-    return std::atomic_load(&_impl->logger);
+    std::shared_lock lock(_impl->loggerMutex);
+    return _impl->logger;
+}
+
+bool SpdlogApplication::shouldLog(spdlog::level::level_enum level) const {
+    std::shared_lock lock(_impl->loggerMutex);
+    return _impl->logger->should_log(level);
+}
+
+void SpdlogApplication::log(spdlog::level::level_enum level, spdlog::string_view_t text) {
+    std::shared_lock lock(_impl->loggerMutex);
+    _impl->logger->log(level, text);
 }
 
 void SpdlogApplication::flush() {
-    logger()->flush();
+    std::shared_lock lock(_impl->loggerMutex);
+    _impl->logger->flush();
 }
 
 void SpdlogApplication::shutdownLogger() {
     flush();
     std::lock_guard lock(_impl->mutex);
     _impl->sinks.clear();
-    std::atomic_store(&_impl->logger, makeConsoleLogger());
+    _impl->replaceLogger(makeConsoleLogger());
 }
 
 }  // namespace TK

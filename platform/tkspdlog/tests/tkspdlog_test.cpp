@@ -1,6 +1,9 @@
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -95,3 +98,33 @@ TEST(SpdlogApplication, UnwritableFileSinkIsRefused) {
 }
 
 }  // namespace
+
+// Threads writing while captures come and go: a replaced logger and its sinks
+// must be torn down by the thread that replaced them, never by a writer.
+TEST(SpdlogApplicationThreading, CapturesComeAndGoWhileThreadsLog) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 4; ++i) {
+        writers.emplace_back([&, i] {
+            while (!stop.load()) {
+                TK_DEBUG("writer {}", i);
+                written.fetch_add(1);
+            }
+        });
+    }
+    for (int round = 0; round < 200; ++round) {
+        LogCapture logs;
+        const int before = written.load();
+        while (written.load() < before + 8) {
+            std::this_thread::yield();
+        }
+        for (const auto& text : logs.messages(spdlog::level::debug)) {
+            EXPECT_EQ(text.rfind("writer ", 0), 0u) << text;
+        }
+    }
+    stop = true;
+    for (auto& writer : writers) {
+        writer.join();
+    }
+}

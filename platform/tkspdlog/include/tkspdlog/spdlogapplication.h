@@ -30,6 +30,12 @@ public:
     void setupLogger(const std::string& name,
                      spdlog::level::level_enum level = spdlog::level::info);
     std::shared_ptr<spdlog::logger> logger() const;
+    // The path every TK_* line takes. The logger is used under a shared lock
+    // instead of through a copied pointer, so a replaced logger is always
+    // destroyed by the thread that replaced it, never by a thread that happened
+    // to be writing a line at that moment.
+    bool shouldLog(spdlog::level::level_enum level) const;
+    void log(spdlog::level::level_enum level, spdlog::string_view_t text);
     void flush();
     // Flushes and goes back to a console logger; appended sinks are forgotten.
     void shutdownLogger();

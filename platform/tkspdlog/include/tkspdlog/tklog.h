@@ -26,14 +26,14 @@ TKSPDLOG_EXPORT void appendLocationSuffix(fmt::memory_buffer& out, const SourceL
 template <typename... Args>
 void logAt(spdlog::level::level_enum level, const SourceLocation& where,
            fmt::format_string<Args...> format, Args&&... args) {
-    const auto logger = SpdlogApplication::instance().logger();
-    if (!logger->should_log(level)) {
+    auto& application = SpdlogApplication::instance();
+    if (!application.shouldLog(level)) {
         return;
     }
     fmt::memory_buffer line;
     fmt::format_to(std::back_inserter(line), format, std::forward<Args>(args)...);
     appendLocationSuffix(line, where);
-    logger->log(level, spdlog::string_view_t(line.data(), line.size()));
+    application.log(level, spdlog::string_view_t(line.data(), line.size()));
 }
 
 }  // namespace TK
