@@ -212,7 +212,7 @@ bool QtRuntime::mayRun(const char* file, int line, const char* name) const {
     return false;
 }
 
-bool QtRuntime::runOnWorker(Task task) {
+bool QtRuntime::runOnWorker(Task task, const char* /*file*/, int /*line*/, const char* /*name*/) {
     if (!task) {
         TK_WARN("runOnWorker: empty task");
         return false;
@@ -259,6 +259,22 @@ void QtRuntime::beginShutdown() {
         _impl->disposeOnHost(std::move(entry), onHost);
     }
 }
+
+bool QtRuntime::registerRemoteFunction(const std::string&, RemoteHandler) {
+    return false;
+}
+
+void QtRuntime::unregisterRemoteFunction(const std::string&) {}
+
+bool QtRuntime::callRemoteFunction(const std::string&, const std::string&) {
+    return false;
+}
+
+bool QtRuntime::subscribeLocalEvent(const std::string&, const std::string&, EventHandler) {
+    return false;
+}
+
+void QtRuntime::unsubscribeLocalEvent(const std::string&, const std::string&) {}
 
 bool QtRuntime::isShuttingDown() const {
     return _impl->shuttingDown;

@@ -104,7 +104,8 @@ TEST_F(QtRuntimeTest, HostThreadIsTheCreatingThreadOnly) {
     std::thread([&] { onOtherThread = runtime().isHostThread(); }).join();
     EXPECT_FALSE(onOtherThread);
     std::atomic<bool> onWorker{true};
-    ASSERT_TRUE(runtime().runOnWorker([&] { onWorker = runtime().isHostThread(); }));
+    ASSERT_TRUE(runtime().runOnWorker([&] { onWorker = runtime().isHostThread(); }, __FILE__,
+                                      __LINE__, "test"));
     runtime().waitForWorkers();
     EXPECT_FALSE(onWorker);
 }
@@ -281,7 +282,7 @@ TEST_F(QtRuntimeTest, ShutdownRefusesWaitersDropsNewWorkAndStopsTimers) {
     EXPECT_EQ(runtime().startTimer(
                   1, [] {}, IVXRuntime::kTimerOnce),
               -1);
-    EXPECT_FALSE(runtime().runOnWorker([] {}));
+    EXPECT_FALSE(runtime().runOnWorker([] {}, __FILE__, __LINE__, "test"));
 
     ASSERT_TRUE(drainQueued());
     // What was queued before still runs, so whoever waits for it is released.
@@ -308,10 +309,12 @@ TEST_F(QtRuntimeTest, WorkersRunOffTheHostThreadAndAreJoined) {
     std::atomic<int> done{0};
     std::atomic<int> onHost{0};
     for (int i = 0; i < kTasks; ++i) {
-        ASSERT_TRUE(runtime().runOnWorker([&] {
-            onHost += runtime().isHostThread() ? 1 : 0;
-            ++done;
-        }));
+        ASSERT_TRUE(runtime().runOnWorker(
+            [&] {
+                onHost += runtime().isHostThread() ? 1 : 0;
+                ++done;
+            },
+            __FILE__, __LINE__, "test"));
     }
     runtime().waitForWorkers();
     EXPECT_EQ(done, kTasks);

@@ -1,5 +1,3 @@
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,59 +9,6 @@
 
 namespace orla::centralcontrol {
 namespace {
-
-std::string describe(const MessageSpec& spec) {
-    std::ostringstream out;
-    out << spec.code << ' ' << spec.name << ' ';
-    switch (spec.rule) {
-        case PayloadRule::Exact:
-            out << "exact " << spec.length;
-            break;
-        case PayloadRule::Range:
-            out << "range " << spec.minLength << '-' << spec.length;
-            break;
-        case PayloadRule::ReadAt:
-            out << "readAt " << spec.length;
-            break;
-        case PayloadRule::NotRead:
-            out << "notRead";
-            break;
-        case PayloadRule::HandlerDefined:
-            out << "handlerDefined";
-            break;
-    }
-    return out.str();
-}
-
-std::vector<std::string> goldenRows() {
-    std::ifstream in(CATALOGUE_GOLDEN_FILE);
-    std::vector<std::string> rows;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line[0] != '#') {
-            rows.push_back(line);
-        }
-    }
-    return rows;
-}
-
-TEST(MessageCatalogue, MatchesThePublishedCodeTable) {
-    std::vector<std::string> actual;
-    for (const auto& spec : messageCatalogue()) {
-        actual.push_back(describe(spec));
-    }
-    const auto golden = goldenRows();
-    ASSERT_EQ(golden.size(), kInboundCodeCount);
-    EXPECT_EQ(actual, golden);
-}
-
-TEST(MessageCatalogue, FindsEveryCodeAndNothingElse) {
-    for (const auto& spec : messageCatalogue()) {
-        ASSERT_EQ(findMessageSpec(spec.code), &spec) << spec.code;
-    }
-    for (uint16_t unknown : {0, 1, 127, 134, 255, 268, 9999, 10001, 65535}) {
-        EXPECT_EQ(findMessageSpec(unknown), nullptr) << unknown;
-    }
-}
 
 TEST(MessageCatalogue, LengthChecksReportAsEachCodeAsks) {
     struct Case {

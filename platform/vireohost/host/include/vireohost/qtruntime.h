@@ -30,8 +30,15 @@ public:
     bool isHostThread() const override;
     bool mayRun(const char* file, int line, const char* name) const override;
 
+    bool registerRemoteFunction(const std::string& name, RemoteHandler handler) override;
+    void unregisterRemoteFunction(const std::string& name) override;
+    bool callRemoteFunction(const std::string& name, const std::string& payload) override;
+    bool subscribeLocalEvent(const std::string& event, const std::string& subscriber,
+                             EventHandler handler) override;
+    void unsubscribeLocalEvent(const std::string& event, const std::string& subscriber) override;
+
     // Runs the task on a worker thread. False (task dropped) once shutdown has begun.
-    bool runOnWorker(Task task);
+    bool runOnWorker(Task task, const char* file, int line, const char* name) override;
     // Blocks until every worker task has finished.
     void waitForWorkers();
     // From now on mayRun() is false, timers are stopped, posts and worker tasks are dropped.

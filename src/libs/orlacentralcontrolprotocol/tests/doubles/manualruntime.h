@@ -30,9 +30,21 @@ public:
         std::lock_guard lock(_mutex);
         _timers.erase(id);
     }
+    bool runOnWorker(Task task, const char*, int, const char*) override {
+        std::lock_guard lock(_mutex);
+        _workerTasks.push_back(std::move(task));
+        return true;
+    }
     bool isPrimaryInstance() const override { return _primary; }
     bool isHostThread() const override { return std::this_thread::get_id() == _hostThread; }
     bool mayRun(const char*, int, const char*) const override { return true; }
+    bool registerRemoteFunction(const std::string&, RemoteHandler) override { return false; }
+    void unregisterRemoteFunction(const std::string&) override {}
+    bool callRemoteFunction(const std::string&, const std::string&) override { return false; }
+    bool subscribeLocalEvent(const std::string&, const std::string&, EventHandler) override {
+        return false;
+    }
+    void unsubscribeLocalEvent(const std::string&, const std::string&) override {}
 
     // Runs queued tasks, including tasks they queue, until none is left.
     void runPending() {
@@ -99,6 +111,7 @@ private:
     const std::thread::id _hostThread = std::this_thread::get_id();
     mutable std::mutex _mutex;
     std::deque<Task> _tasks;
+    std::deque<Task> _workerTasks;
     std::map<int32_t, Timer> _timers;
     int32_t _lastTimerId = 0;
     int64_t _nowMs = 0;
