@@ -41,7 +41,12 @@ bool MediaServer::start(const ServerOptions& options) {
         options.broadcastAddress.toStdString());
 
     _runtime = std::make_unique<host::QtRuntime>(!options.secondary);
-    _settings = std::make_unique<host::OrlaSettings>(options.settingsFile.toStdString());
+    std::string settingsError;
+    _settings = host::OrlaSettings::load(options.settingsFile.toStdString(), &settingsError);
+    if (!_settings) {
+        TK_ERROR("cannot load the settings: {}", settingsError);
+        return false;
+    }
     _proxy = std::make_shared<orla::centralcontrol::CentralControlProtocolProxy>();
     _proxy->setVXRuntime(_runtime.get());
     if (!options.settingsFile.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "tkspdlog/tklog.h"
 
+#include "tkspdlog/guarded.h"
+
 #include <cstring>
 
 namespace TK {
@@ -13,11 +15,36 @@ const char* baseName(const char* path) {
     return last ? last + 1 : path;
 }
 
+thread_local const char* tCurrentScope = nullptr;
+
+const char* functionName(const char* function) {
+    if (tCurrentScope && std::strcmp(function, "operator()") == 0) {
+        return tCurrentScope;
+    }
+    return function;
+}
+
 }  // namespace
 
 void appendLocationSuffix(fmt::memory_buffer& out, const SourceLocation& where) {
     fmt::format_to(std::back_inserter(out), " \n //{}:{}()#{}.", baseName(where.file),
-                   where.function, where.line);
+                   functionName(where.function), where.line);
+}
+
+LogScope::LogScope(const char* name) noexcept : _outer(tCurrentScope) {
+    tCurrentScope = name;
+}
+
+LogScope::~LogScope() {
+    tCurrentScope = _outer;
+}
+
+void logStoppedException(const char* where, const char* what) noexcept {
+    try {
+        TK_ERROR("{}: unexpected exception: {}", where, what);
+    } catch (...) {
+        // Nothing left to report with.
+    }
 }
 
 }  // namespace TK

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tkspdlog/guarded.h"
 #include "tkspdlog/testing/logcapture.h"
 #include "tkspdlog/tklog.h"
 
@@ -45,6 +46,47 @@ TEST(TkLog, SuffixUsesBaseNameOfAnyPathForm) {
         TK::appendLocationSuffix(out, {c.file, "f", 7});
         EXPECT_EQ(fmt::to_string(out), c.expected) << c.file;
     }
+}
+
+TEST(TkLog, LambdasLogUnderTheNameOfTheirScope) {
+    LogCapture capture;
+    const auto fromLambda = [] { TK_WARN("x"); };
+    const auto function = [&capture] {
+        const std::string text = capture.lines().back().text;
+        return text.substr(text.find(':') + 1, text.find("()#") - text.find(':') - 1);
+    };
+    fromLambda();
+    EXPECT_EQ(function(), "operator()");
+    {
+        TK::LogScope scope("playProgram");
+        fromLambda();
+        EXPECT_EQ(function(), "playProgram");
+        {
+            TK::LogScope inner("onGetProgramList");
+            fromLambda();
+            EXPECT_EQ(function(), "onGetProgramList");
+        }
+        fromLambda();
+        EXPECT_EQ(function(), "playProgram");
+        // Named functions keep their own names.
+        TK_WARN("y");
+        EXPECT_EQ(function(), "TestBody");
+        // Another thread has no scope.
+        std::thread([&] { fromLambda(); }).join();
+        EXPECT_EQ(function(), "operator()");
+    }
+    fromLambda();
+    EXPECT_EQ(function(), "operator()");
+}
+
+TEST(TkLog, GuardedCallsStopWhatIsThrown) {
+    LogCapture capture;
+    EXPECT_EQ(TK::callGuarded("answer", 0, [] { return 42; }), 42);
+    EXPECT_EQ(TK::callGuarded("parse", -1, []() -> int { throw std::runtime_error("bad"); }), -1);
+    TK::callGuarded("slot", [] { throw 7; });
+    EXPECT_EQ(capture.messages(spdlog::level::err),
+              (std::vector<std::string>{"parse: unexpected exception: bad",
+                                        "slot: unexpected exception: unknown exception"}));
 }
 
 TEST(TkLog, EachMacroLogsAtItsLevel) {

@@ -20,8 +20,23 @@ struct SourceLocation {
     int line;
 };
 
-// Appends " \n //<base name of file>:<function>()#<line>." to out.
+// Appends " \n //<base name of file>:<function>()#<line>." to out. A line written from a lambda
+// (function "operator()") while a LogScope is open on the thread names the scope instead.
 TKSPDLOG_EXPORT void appendLocationSuffix(fmt::memory_buffer& out, const SourceLocation& where);
+
+// Names the work running on this thread while it lives, for the lines its lambdas write: a
+// task posted by a handler logs under the handler's name, not as "operator()". Scopes nest;
+// `name` must outlive the scope.
+class TKSPDLOG_EXPORT LogScope {
+public:
+    explicit LogScope(const char* name) noexcept;
+    ~LogScope();
+    LogScope(const LogScope&) = delete;
+    LogScope& operator=(const LogScope&) = delete;
+
+private:
+    const char* _outer;
+};
 
 template <typename... Args>
 void logAt(spdlog::level::level_enum level, const SourceLocation& where,

@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include <tkspdlog/testing/logcapture.h>
 #include <vireohost/mediaengine.h>
+
+#include "engineshow.h"
 
 namespace {
 
@@ -24,10 +29,15 @@ using orla::mediadispatch::kProgramMediaVideo;
 using orla::mediadispatch::kStageMode;
 using orla::mediadispatch::ProgramPlayState;
 using orla::mediadispatch::ProgramRequest;
+using vireo::host::Copies;
 using vireo::host::EngineMedia;
 using vireo::host::LayerSpec;
 using vireo::host::MediaEngine;
 using vireo::host::ProgramSpec;
+using vireo::host::testing::Events;
+using vireo::host::testing::layer;
+using vireo::host::testing::Show;
+using vireo::host::testing::SignalLog;
 using vireo::mediadispatch::MediaPlayState;
 
 constexpr int32_t kPlaying = static_cast<int32_t>(ProgramPlayState::Playing);
@@ -36,145 +46,6 @@ constexpr int32_t kStopped = static_cast<int32_t>(ProgramPlayState::Stopped);
 constexpr int32_t kMediaPlaying = static_cast<int32_t>(MediaPlayState::Playing);
 constexpr int32_t kMediaPaused = static_cast<int32_t>(MediaPlayState::Paused);
 constexpr int32_t kMediaStopped = static_cast<int32_t>(MediaPlayState::Stopped);
-
-LayerSpec layer(const std::string& name, int32_t kind, int64_t durationMs = 0) {
-    LayerSpec details;
-    details.name = name;
-    details.kind = kind;
-    details.durationMs = durationMs;
-    return details;
-}
-
-// The show every engine test starts from, with a hand-driven clock. Ids (see MediaEngine):
-//   1001 group "Main"
-//     1002 "Opening":  1003/1004/1005 "Opening film" (video, 10 s), 1006/1007/1008 "Logo" (image)
-//     1009 "Keynote" (locked): 1010/1011/1012 "Slides" (presentation)
-//     1013 "Finale" (follows stage): 1014/1015/1016 "Camera" (live input)
-//   1017 group "Breaks"
-//     1018 "Countdown": 1019/1020/1021 "Countdown clip" (video, 5 s)
-//     1022 "Empty" (no layers)
-// (media / program media / patch for each layer)
-struct Show {
-    Show() : engine([this] { return nowMs; }) {
-        main = engine.addGroup("Main");
-        opening = engine.addProgram(main, {"Opening", false, false});
-        LayerSpec film = layer("Opening film", kProgramMediaVideo, 10000);
-        film.volume = 80;
-        film.x = 10.0f;
-        film.y = 20.0f;
-        film.width = 1280.0f;
-        film.height = 720.0f;
-        film.rotation = 90.0f;
-        film.patchLocked = true;
-        film.ratioLocked = true;
-        openingFilm = engine.addLayer(opening, film);
-        openingLogo = engine.addLayer(opening, layer("Logo", kProgramMediaImage));
-        keynote = engine.addProgram(main, {"Keynote", true, false});
-        keynoteSlides = engine.addLayer(keynote, layer("Slides", kProgramMediaPresentation));
-        finale = engine.addProgram(main, {"Finale", false, true});
-        finaleCamera = engine.addLayer(finale, layer("Camera", kProgramMediaLiveInput));
-        breaks = engine.addGroup("Breaks");
-        countdown = engine.addProgram(breaks, {"Countdown", false, false});
-        countdownClip =
-            engine.addLayer(countdown, layer("Countdown clip", kProgramMediaVideo, 5000));
-        empty = engine.addProgram(breaks, {"Empty", false, false});
-    }
-
-    std::shared_ptr<vireo::host::ProgramDispatch> dispatch() const {
-        return engine.programDispatch();
-    }
-    int32_t state(uint64_t programId) const { return engine.program(programId)->playState(); }
-    int32_t mediaState(uint64_t programMediaId) const {
-        return engine.mediaOfLayer(programMediaId)->playState();
-    }
-    void play(uint64_t programId, int32_t mode = kStageMode) {
-        ProgramRequest request;
-        request.programId = programId;
-        request.editingMode = mode;
-        dispatch()->play(request);
-    }
-    void pause(uint64_t programId) {
-        ProgramRequest request;
-        request.programId = programId;
-        dispatch()->pause(request);
-    }
-    void stop(uint64_t programId) {
-        ProgramRequest request;
-        request.programId = programId;
-        dispatch()->stop(request);
-    }
-
-    int64_t nowMs = 0;
-    MediaEngine engine;
-    uint64_t main = 0, opening = 0, openingFilm = 0, openingLogo = 0, keynote = 0,
-             keynoteSlides = 0, finale = 0, finaleCamera = 0, breaks = 0, countdown = 0,
-             countdownClip = 0, empty = 0;
-};
-
-// Records every engine signal as a line of text, in emission order.
-class SignalLog {
-public:
-    explicit SignalLog(MediaEngine& engine) {
-        const auto dispatch = engine.programDispatch();
-        keep(dispatch->programAdded.connect([this](std::weak_ptr<IProgram> program) {
-            add(fmt::format("program added {}", program.lock()->id()));
-        }));
-        keep(dispatch->programRemoved.connect(
-            [this](uint64_t id) { add(fmt::format("removed {}", id)); }));
-        keep(dispatch->programPlayStateChanged.connect(
-            [this](std::shared_ptr<IProgram> program, int32_t state, int32_t mode) {
-                add(fmt::format("program {} -> {} ({})", program->id(), state, mode));
-            }));
-        keep(dispatch->programLockChanged.connect(
-            [this](uint64_t id, uint64_t group, bool locked, int32_t mode) {
-                add(fmt::format("lock {} {} {} ({})", id, group, locked, mode));
-            }));
-        keep(dispatch->groupAdded.connect([this](std::weak_ptr<IProgramGroup> group) {
-            add(fmt::format("group added {}", group.lock()->id()));
-        }));
-        keep(dispatch->currentProgramChanged.connect(
-            [this](uint64_t id) { add(fmt::format("current {}", id)); }));
-        keep(engine.outputLayoutMgr()->editingModeChanged.connect(
-            [this](int32_t mode) { add(fmt::format("mode {}", mode)); }));
-        std::vector<std::weak_ptr<IProgramGroup>> groups;
-        dispatch->programGroups(groups);
-        for (const auto& group : groups) {
-            std::vector<std::weak_ptr<IProgram>> programs;
-            group.lock()->programs(programs, kStageMode);
-            for (const auto& weak : programs) {
-                const auto program = engine.program(weak.lock()->id());
-                keep(program->changed.connect(
-                    [this, id = program->id()] { add(fmt::format("changed {}", id)); }));
-                for (const auto& media : program->layerMedias()) {
-                    keep(media->playStateChanged.connect(
-                        [this](std::shared_ptr<vireo::mediadispatch::IMedia> m, int32_t state,
-                               int32_t mode) {
-                            add(fmt::format("media {} -> {} ({})", m->id(), state, mode));
-                        }));
-                    keep(media->audioChanged.connect(
-                        [this, id = media->id()](std::weak_ptr<vireo::mediadispatch::IMedia>) {
-                            add(fmt::format("audio {}", id));
-                        }));
-                    keep(media->propertyChanged.connect(
-                        [this, id = media->id()](std::weak_ptr<vireo::mediadispatch::IMedia>) {
-                            add(fmt::format("property {}", id));
-                        }));
-                }
-            }
-        }
-    }
-
-    std::vector<std::string> take() { return std::exchange(_events, {}); }
-
-private:
-    void add(std::string event) { _events.push_back(std::move(event)); }
-    void keep(sigslot::connection connection) { _connections.emplace_back(connection); }
-
-    std::vector<std::string> _events;
-    std::vector<sigslot::scoped_connection> _connections;
-};
-
-using Events = std::vector<std::string>;
 
 std::vector<uint64_t> idsOf(const std::vector<std::shared_ptr<IProgramMedia>>& medias) {
     std::vector<uint64_t> ids;
@@ -200,6 +71,12 @@ TEST(MediaEngineBuildTest, IdsComeFromOneCounterInBuildOrder) {
     EXPECT_EQ(show.empty, 1022u);
     EXPECT_EQ(show.engine.groupCount(), 2u);
     EXPECT_EQ(show.engine.programCount(), 5u);
+    // The preview copies share the ids of the stage copies.
+    EXPECT_EQ(show.engine.programCount(kPreviewMode), 5u);
+    EXPECT_EQ(show.engine.mediaOfLayer(show.openingFilm, kPreviewMode)->id(), 1003u);
+    EXPECT_EQ(
+        show.engine.program(show.opening, kPreviewMode)->layout()->patchManager()->patchAt(0)->id(),
+        1005u);
 }
 
 TEST(MediaEngineBuildTest, RefusedBuildStepsTakeNoIdAndWarn) {
@@ -232,11 +109,15 @@ TEST(MediaEngineBuildTest, AddingEmitsAddedSignalsAndFirstProgramGoesOnStage) {
     const uint64_t opener = engine.addProgram(first, {"Opener", false, false});
     engine.addProgram(first, {"Follower", false, false});
     EXPECT_EQ(dispatch->currentProgram(kStageMode)->id(), opener);
+    EXPECT_EQ(dispatch->currentProgram(kPreviewMode)->id(), opener);
+    // Announced once, as the stage copy; each mode's current program is set.
     EXPECT_EQ(
         signals.take(),
         (Events{fmt::format("group added {}", first), fmt::format("group added {}", second),
-                fmt::format("program added {}", elsewhere), fmt::format("program added {}", opener),
-                fmt::format("current {}", opener), fmt::format("program added {}", opener + 1)}));
+                fmt::format("program added {} (4096)", elsewhere),
+                fmt::format("program added {} (4096)", opener),
+                fmt::format("current {} (4096)", opener), fmt::format("current {} (4097)", opener),
+                fmt::format("program added {} (4096)", opener + 1)}));
 }
 
 TEST(MediaEngineBuildTest, LayerAddedToAPlayingProgramPlaysWithIt) {
@@ -262,33 +143,49 @@ protected:
     Show _show;
 };
 
-TEST_F(MediaEngineTest, LookupsFindTheSingleCopyInEitherEditingMode) {
+TEST_F(MediaEngineTest, LookupsFindTheCopyOfTheAskedEditingMode) {
     const auto dispatch = this->dispatch();
     for (const int32_t mode : {kStageMode, kPreviewMode}) {
         SCOPED_TRACE(mode);
         const auto opening = dispatch->programById(_show.opening, mode);
         ASSERT_NE(opening, nullptr);
-        EXPECT_EQ(opening, _show.engine.program(_show.opening));
+        EXPECT_EQ(opening, _show.engine.program(_show.opening, mode));
         EXPECT_EQ(opening->name(), "Opening");
         EXPECT_EQ(opening->groupId(), _show.main);
-        EXPECT_EQ(opening->editingMode(), kStageMode);
+        EXPECT_EQ(opening->editingMode(), mode);
         EXPECT_EQ(dispatch->currentProgram(mode), opening);
         const auto clip = dispatch->programMedia(_show.countdownClip, mode);
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->name(), "Countdown clip");
         EXPECT_EQ(clip->kind(), kProgramMediaVideo);
-        EXPECT_EQ(clip->editingMode(), kStageMode);
+        EXPECT_EQ(clip->editingMode(), mode);
         EXPECT_EQ(clip->media()->id(), 1019u);
+        EXPECT_EQ(clip->media(), _show.engine.media(1019, mode));
+        EXPECT_EQ(_show.engine.mediaOfLayer(_show.countdownClip, mode)->editingMode(), mode);
     }
+    // Same ids, separate objects all the way down.
+    const auto stage = _show.engine.program(_show.opening, kStageMode);
+    const auto preview = _show.engine.program(_show.opening, kPreviewMode);
+    EXPECT_NE(stage, preview);
+    EXPECT_NE(stage->medias()[0], preview->medias()[0]);
+    EXPECT_NE(stage->medias()[0]->media(), preview->medias()[0]->media());
+    EXPECT_NE(stage->layout(), preview->layout());
+    EXPECT_NE(stage->layout()->patchManager()->patchAt(0),
+              preview->layout()->patchManager()->patchAt(0));
+
     EXPECT_EQ(dispatch->programById(_show.opening, 0), nullptr);
     EXPECT_EQ(dispatch->currentProgram(1), nullptr);
     EXPECT_EQ(dispatch->programMedia(_show.countdownClip, 4098), nullptr);
     EXPECT_EQ(dispatch->programById(_show.openingFilm, kStageMode), nullptr);
     EXPECT_EQ(dispatch->programMedia(_show.opening, kStageMode), nullptr);
     EXPECT_EQ(_show.engine.program(4242), nullptr);
+    EXPECT_EQ(_show.engine.program(_show.opening, 4098), nullptr);
     EXPECT_EQ(_show.engine.media(1019)->name(), "Countdown clip");
+    EXPECT_EQ(_show.engine.media(1019, 0), nullptr);
     EXPECT_EQ(_show.engine.media(_show.countdownClip), nullptr);
     EXPECT_EQ(_show.engine.mediaOfLayer(1019), nullptr);
+    EXPECT_EQ(_show.engine.mediaOfLayer(_show.countdownClip, 1), nullptr);
+    EXPECT_EQ(_show.engine.programCount(1), 0u);
 }
 
 TEST_F(MediaEngineTest, GroupsAreListedInOrderWithTheirPrograms) {
@@ -404,9 +301,9 @@ TEST_F(MediaEngineTest, PlayPutsTheProgramOnStageAndStopsEveryOther) {
     _show.play(_show.keynote);
     _show.pause(_show.keynote);
     SignalLog signals(_show.engine);
-    _show.play(_show.countdown, kPreviewMode);
+    _show.play(_show.countdown);
     EXPECT_EQ(signals.take(),
-              (Events{"media 1010 -> 0 (4096)", "program 1009 -> 0 (4096)", "current 1018",
+              (Events{"media 1010 -> 0 (4096)", "program 1009 -> 0 (4096)", "current 1018 (4096)",
                       "media 1019 -> 1 (4096)", "program 1018 -> 2 (4096)"}));
     EXPECT_EQ(_show.state(_show.opening), kStopped);
     EXPECT_EQ(_show.state(_show.keynote), kStopped);
@@ -463,7 +360,7 @@ TEST_F(MediaEngineTest, SelectChangesTheStageButNoPlayState) {
     SignalLog signals(_show.engine);
     dispatch()->select(_show.main, _show.keynote);
     dispatch()->select(_show.main, _show.keynote);
-    EXPECT_EQ(signals.take(), Events{"current 1009"});
+    EXPECT_EQ(signals.take(), Events{"current 1009 (4096)"});
     EXPECT_EQ(dispatch()->currentProgram(kStageMode)->id(), _show.keynote);
     EXPECT_EQ(_show.state(_show.opening), kPlaying);
     EXPECT_EQ(_show.state(_show.keynote), kStopped);
@@ -503,7 +400,7 @@ TEST_F(MediaEngineTest, GlobalPlayPauseStopActOnTheStageAndEveryProgram) {
     SignalLog signals(_show.engine);
     dispatch()->globalPlay(kStageMode, 0);
     EXPECT_EQ(_show.state(_show.opening), kPlaying);
-    dispatch()->globalPause(kPreviewMode, 0);
+    dispatch()->globalPause(kStageMode, 0);
     EXPECT_EQ(_show.state(_show.opening), kPaused);
     dispatch()->globalPause(kStageMode, 0);
     dispatch()->select(_show.main, _show.keynote);
@@ -517,7 +414,7 @@ TEST_F(MediaEngineTest, GlobalPlayPauseStopActOnTheStageAndEveryProgram) {
         signals.take(),
         (Events{"media 1003 -> 1 (4096)", "media 1006 -> 1 (4096)", "program 1002 -> 2 (4096)",
                 "media 1003 -> 3 (4096)", "media 1006 -> 3 (4096)", "program 1002 -> 3 (4096)",
-                "current 1009", "media 1003 -> 0 (4096)", "media 1006 -> 0 (4096)",
+                "current 1009 (4096)", "media 1003 -> 0 (4096)", "media 1006 -> 0 (4096)",
                 "program 1002 -> 0 (4096)", "media 1010 -> 1 (4096)", "program 1009 -> 2 (4096)",
                 "media 1010 -> 0 (4096)", "program 1009 -> 0 (4096)"}));
 }
@@ -661,7 +558,8 @@ TEST_F(MediaEngineTest, VolumeAndMuteLiveOnTheMediaAndSignalOncePerChange) {
     film->setMuted(true);
     film->setMuted(true);
     EXPECT_TRUE(filmLayer->isMuted());
-    EXPECT_EQ(signals.take(), (Events{"audio 1003", "audio 1003", "audio 1003"}));
+    EXPECT_EQ(signals.take(),
+              (Events{"audio 1003 (4096)", "audio 1003 (4096)", "audio 1003 (4096)"}));
 }
 
 TEST_F(MediaEngineTest, SeekAndDurationKeepThePositionInRangeAndSignal) {
@@ -682,8 +580,8 @@ TEST_F(MediaEngineTest, SeekAndDurationKeepThePositionInRangeAndSignal) {
     EXPECT_EQ(film->positionMs(), 2000);  // no jump when the duration grows
     _show.nowMs = 1600;
     EXPECT_EQ(film->positionMs(), 3000);
-    EXPECT_EQ(signals.take(),
-              (Events{"property 1003", "property 1003", "property 1003", "property 1003"}));
+    EXPECT_EQ(signals.take(), (Events{"property 1003 (4096)", "property 1003 (4096)",
+                                      "property 1003 (4096)", "property 1003 (4096)"}));
 }
 
 TEST_F(MediaEngineTest, LockAndRenameSignalOnlyChanges) {
@@ -699,8 +597,14 @@ TEST_F(MediaEngineTest, LockAndRenameSignalOnlyChanges) {
     EXPECT_TRUE(_show.engine.program(_show.opening)->isLocked());
     EXPECT_FALSE(_show.engine.program(_show.keynote)->isLocked());
     EXPECT_EQ(_show.engine.program(_show.finale)->name(), "Grand finale");
-    EXPECT_EQ(signals.take(), (Events{"changed 1002", "lock 1002 1001 true (4096)", "changed 1009",
-                                      "lock 1009 1001 false (4096)", "changed 1013"}));
+    // Both copies change, each signalling with its own mode.
+    EXPECT_TRUE(_show.engine.program(_show.opening, kPreviewMode)->isLocked());
+    EXPECT_EQ(_show.engine.program(_show.finale, kPreviewMode)->name(), "Grand finale");
+    EXPECT_EQ(signals.take(),
+              (Events{"changed 1002 (4096)", "changed 1002 (4097)", "lock 1002 1001 true (4096)",
+                      "lock 1002 1001 true (4097)", "changed 1009 (4096)", "changed 1009 (4097)",
+                      "lock 1009 1001 false (4096)", "lock 1009 1001 false (4097)",
+                      "changed 1013 (4096)", "changed 1013 (4097)"}));
 }
 
 TEST_F(MediaEngineTest, RemovingStopsTheProgramAndMovesTheStageToTheFirstProgram) {
@@ -710,17 +614,19 @@ TEST_F(MediaEngineTest, RemovingStopsTheProgramAndMovesTheStageToTheFirstProgram
     EXPECT_TRUE(_show.engine.removeProgram(_show.keynote));
     EXPECT_FALSE(_show.engine.removeProgram(_show.keynote));
     EXPECT_EQ(signals.take(), (Events{"media 1010 -> 0 (4096)", "program 1009 -> 0 (4096)",
-                                      "removed 1009", "current 1002"}));
+                                      "removed 1009", "current 1002 (4096)"}));
     EXPECT_EQ(dispatch()->programIdAt(_show.main, 1), _show.finale);
     EXPECT_EQ(dispatch()->programMedia(_show.keynoteSlides, kStageMode), nullptr);
+    EXPECT_EQ(dispatch()->programMedia(_show.keynoteSlides, kPreviewMode), nullptr);
 
     // Removing a program that is not on stage leaves the stage alone.
     EXPECT_TRUE(_show.engine.removeProgram(_show.finale));
     EXPECT_EQ(signals.take(), Events{"removed 1013"});
     // With the first group empty nothing is on stage, and the first group is still current.
     EXPECT_TRUE(_show.engine.removeProgram(_show.opening));
-    EXPECT_EQ(signals.take(), (Events{"removed 1002", "current 0"}));
+    EXPECT_EQ(signals.take(), (Events{"removed 1002", "current 0 (4096)", "current 0 (4097)"}));
     EXPECT_EQ(dispatch()->currentProgram(kStageMode), nullptr);
+    EXPECT_EQ(dispatch()->currentProgram(kPreviewMode), nullptr);
     EXPECT_EQ(dispatch()->currentGroupId(), _show.main);
 }
 
@@ -757,6 +663,203 @@ TEST_F(MediaEngineTest, EachCarriedOutChangeLogsOneInfoLine) {
         c.act(show);
         EXPECT_EQ(log.messages(spdlog::level::info), c.lines);
     }
+}
+
+// What one copy's audio and play state look like, for comparing the copies.
+struct CopyState {
+    int32_t program = 0;
+    int32_t media = 0;
+    int32_t volume = 0;
+    bool muted = false;
+    uint64_t current = 0;
+
+    friend bool operator==(const CopyState& a, const CopyState& b) {
+        return a.program == b.program && a.media == b.media && a.volume == b.volume &&
+               a.muted == b.muted && a.current == b.current;
+    }
+    friend void PrintTo(const CopyState& s, std::ostream* out) {
+        *out << "program " << s.program << ", media " << s.media << ", volume " << s.volume
+             << (s.muted ? " muted" : "") << ", current " << s.current;
+    }
+};
+
+CopyState countdownCopy(const Show& show, int32_t mode) {
+    const auto clip = show.engine.mediaOfLayer(show.countdownClip, mode);
+    return {show.state(show.countdown, mode), clip->playState(), clip->volume(), clip->isMuted(),
+            show.current(mode)};
+}
+
+TEST(MediaEngineModeTest, ChangingOneCopyLeavesTheOtherAsItWasAndSignalsItsMode) {
+    for (const auto& [mode, other] :
+         {std::pair{kStageMode, kPreviewMode}, std::pair{kPreviewMode, kStageMode}}) {
+        SCOPED_TRACE(fmt::format("acting on {}", mode));
+        Show show;
+        const CopyState untouched = countdownCopy(show, other);
+        SignalLog signals(show.engine);
+        show.play(show.countdown, mode);
+        const auto clip = show.engine.mediaOfLayer(show.countdownClip, mode);
+        clip->setVolume(30);
+        clip->setMuted(true);
+        EXPECT_EQ(countdownCopy(show, mode),
+                  (CopyState{kPlaying, kMediaPlaying, 30, true, show.countdown}));
+        EXPECT_EQ(countdownCopy(show, other), untouched);
+        EXPECT_EQ(signals.take(), (Events{fmt::format("current 1018 ({})", mode),
+                                          fmt::format("media 1019 -> 1 ({})", mode),
+                                          fmt::format("program 1018 -> 2 ({})", mode),
+                                          fmt::format("audio 1019 ({})", mode),
+                                          fmt::format("audio 1019 ({})", mode)}));
+
+        // Each mode's global operations and current program are its own too.
+        show.dispatch()->globalPause(other, 0);
+        show.dispatch()->globalStop(other);
+        show.dispatch()->globalPlay(other, 0);
+        EXPECT_EQ(show.state(show.countdown, mode), kPlaying);
+        EXPECT_EQ(show.state(show.opening, other), kPlaying);
+        EXPECT_EQ(show.state(show.opening, mode), kStopped);
+        show.dispatch()->globalStop(mode);
+        EXPECT_EQ(show.state(show.countdown, mode), kStopped);
+        EXPECT_EQ(show.state(show.opening, other), kPlaying);
+    }
+}
+
+TEST(MediaEngineModeTest, OperationsWithoutAModeFollowTheCurrentEditingMode) {
+    Show show;
+    const auto dispatch = show.dispatch();
+    const auto layouts = show.engine.outputLayoutMgr();
+    const uint64_t previewOnly = show.engine.addLayer(
+        show.opening, layer("Preview caption", kProgramMediaImage), Copies::Preview);
+    show.dispatch()->select(show.breaks, show.countdown, kPreviewMode);
+
+    struct Expected {
+        int32_t mode;
+        uint64_t currentGroup;
+        uint64_t firstOfBreaks;
+        int32_t openingPatches;
+        int32_t captionLayer;
+    };
+    for (const auto& e : {Expected{kStageMode, show.main, show.countdown, 2, -1},
+                          Expected{kPreviewMode, show.breaks, show.countdown, 3, 2}}) {
+        SCOPED_TRACE(e.mode);
+        layouts->switchEditingMode(e.mode);
+        EXPECT_EQ(dispatch->currentGroupId(), e.currentGroup);
+        EXPECT_EQ(dispatch->programIdAt(show.breaks, 0), e.firstOfBreaks);
+        const auto layout = layouts->layout(show.opening);
+        EXPECT_EQ(layout, show.engine.program(show.opening, e.mode)->layout());
+        EXPECT_EQ(layout->patchManager()->patchCount(), e.openingPatches);
+        std::vector<std::shared_ptr<IProgramMedia>> layers;
+        dispatch->layers(layers);
+        ASSERT_FALSE(layers.empty());
+        EXPECT_EQ(layers.front()->editingMode(), e.mode);
+        // The current program's layers: the caption is a layer of opening, current on stage.
+        dispatch->select(show.main, show.opening);
+        EXPECT_EQ(dispatch->layerIndexOf(previewOnly), e.captionLayer);
+        EXPECT_EQ(show.current(e.mode), show.opening);
+    }
+    // Still in preview: select() without a mode picks the preview's current program only.
+    dispatch->select(show.main, show.keynote);
+    EXPECT_EQ(show.current(kPreviewMode), show.keynote);
+    EXPECT_EQ(show.current(kStageMode), show.opening);
+    EXPECT_EQ(dispatch->programMedia(previewOnly, kStageMode), nullptr);
+    EXPECT_NE(dispatch->programMedia(previewOnly, kPreviewMode), nullptr);
+}
+
+TEST(MediaEngineModeTest, BuildingOneCopyLeavesTheOtherAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<void(Show&, Copies)> act;
+        // Compares the changed copy with the untouched one.
+        std::function<void(Show&, int32_t changed, int32_t untouched)> check;
+        // The events, with {0} standing for the changed copy's mode.
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"add a program",
+         [](Show& s, Copies copies) {
+             EXPECT_EQ(s.engine.addProgram(s.breaks, {"Encore", false, false}, copies), 1023u);
+         },
+         [](Show& s, int32_t changed, int32_t untouched) {
+             EXPECT_EQ(s.engine.program(1023, changed)->editingMode(), changed);
+             EXPECT_EQ(s.engine.program(1023, untouched), nullptr);
+             EXPECT_EQ(s.dispatch()->programGroup(s.breaks)->indexOf(1023, changed), 2);
+             EXPECT_EQ(s.engine.programCount(untouched), 5u);
+         },
+         {"program added 1023 ({0})"}},
+        {"add a layer",
+         [](Show& s, Copies copies) {
+             EXPECT_EQ(s.engine.addLayer(s.empty, layer("Filler", kProgramMediaImage), copies),
+                       1024u);
+         },
+         [](Show& s, int32_t changed, int32_t untouched) {
+             EXPECT_EQ(s.engine.program(s.empty, changed)->medias().size(), 1u);
+             EXPECT_EQ(s.engine.mediaOfLayer(1024, changed)->id(), 1023u);
+             EXPECT_TRUE(s.engine.program(s.empty, untouched)->medias().empty());
+             EXPECT_EQ(s.engine.program(s.empty, untouched)->layout()->patchManager()->patchCount(),
+                       0);
+         },
+         {}},
+        {"lock",
+         [](Show& s, Copies copies) {
+             EXPECT_TRUE(s.engine.setProgramLocked(s.opening, true, copies));
+         },
+         [](Show& s, int32_t changed, int32_t untouched) {
+             EXPECT_TRUE(s.engine.program(s.opening, changed)->isLocked());
+             EXPECT_FALSE(s.engine.program(s.opening, untouched)->isLocked());
+         },
+         {"changed 1002 ({0})", "lock 1002 1001 true ({0})"}},
+        {"rename",
+         [](Show& s, Copies copies) {
+             EXPECT_TRUE(s.engine.renameProgram(s.opening, "Overture", copies));
+         },
+         [](Show& s, int32_t changed, int32_t untouched) {
+             EXPECT_EQ(s.engine.program(s.opening, changed)->name(), "Overture");
+             EXPECT_EQ(s.engine.program(s.opening, untouched)->name(), "Opening");
+         },
+         {"changed 1002 ({0})"}},
+        // The program still exists in the other copy, so it is not reported removed.
+        {"remove",
+         [](Show& s, Copies copies) { EXPECT_TRUE(s.engine.removeProgram(s.opening, copies)); },
+         [](Show& s, int32_t changed, int32_t untouched) {
+             EXPECT_EQ(s.engine.program(s.opening, changed), nullptr);
+             EXPECT_NE(s.engine.program(s.opening, untouched), nullptr);
+             EXPECT_EQ(s.current(changed), s.keynote);
+             EXPECT_EQ(s.current(untouched), s.opening);
+         },
+         {"current 1009 ({0})"}},
+    };
+    for (const auto& [copies, changed, untouched] :
+         {std::tuple{Copies::Stage, kStageMode, kPreviewMode},
+          std::tuple{Copies::Preview, kPreviewMode, kStageMode}}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(fmt::format("{} in {}", c.what, changed));
+            Show show;
+            SignalLog signals(show.engine);
+            c.act(show, copies);
+            c.check(show, changed, untouched);
+            Events expected;
+            for (const auto& event : c.events) {
+                expected.push_back(fmt::format(fmt::runtime(event), changed));
+            }
+            EXPECT_EQ(signals.take(), expected);
+        }
+    }
+}
+
+TEST(MediaEngineModeTest, ProgramGoneFromBothCopiesIsReportedRemovedOnceAndBuildsNoMore) {
+    TK::testing::LogCapture log;
+    Show show;
+    SignalLog signals(show.engine);
+    EXPECT_TRUE(show.engine.removeProgram(show.countdown, Copies::Preview));
+    EXPECT_FALSE(show.engine.removeProgram(show.countdown, Copies::Preview));
+    EXPECT_EQ(
+        show.engine.addLayer(show.countdown, layer("Late", kProgramMediaImage), Copies::Preview),
+        0u);
+    // Both copies named: the one left is changed.
+    EXPECT_NE(show.engine.addLayer(show.countdown, layer("Late", kProgramMediaImage)), 0u);
+    EXPECT_TRUE(show.engine.removeProgram(show.countdown));
+    EXPECT_EQ(signals.take(), Events{"removed 1018"});
+    EXPECT_EQ(
+        log.messages(spdlog::level::warn),
+        (std::vector<std::string>{"removeProgram: no program 1018", "addLayer: no program 1018"}));
 }
 
 TEST(MediaEngineLifetimeTest, HandedOutObjectsOutliveTheEngine) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <tkspdlog/testing/logcapture.h>
 #include <vireohost/orlasettings.h>
 
 #include "tempdir.h"
@@ -40,30 +41,97 @@ TEST(OrlaSettingsTest, ReadsCentralInfoKeysAndFallsBackPerKey) {
          "[CentralInfo]\nTcpOpen=0\nTcpPort=20000\nUdpOpen=1\nUdpPort=20001\n",
          {20000, false},
          {20001, true}},
-        {"any non-zero opens", true, "[CentralInfo]\nTcpOpen=7\nUdpOpen=-1\n", kDefaultTcp,
-         kDefaultUdp},
         {"only UDP closed", true, "[CentralInfo]\nUdpOpen=0\n", kDefaultTcp, {17614, false}},
-        {"ports out of range", true, "[CentralInfo]\nTcpPort=0\nUdpPort=65536\n", kDefaultTcp,
-         kDefaultUdp},
-        {"ports not numbers", true, "[CentralInfo]\nTcpPort=abc\nUdpPort=12.5\n", kDefaultTcp,
-         kDefaultUdp},
-        {"highest port",
+        {"highest and lowest port",
          true,
          "[CentralInfo]\nTcpPort=65535\nUdpPort=1\n",
          {65535, true},
          {1, true}},
+        {"leading zeros and blanks",
+         true,
+         "[CentralInfo]\nTcpPort = 0020000 \nUdpPort=\t017614\n",
+         {20000, true},
+         kDefaultUdp},
     };
     for (const auto& c : cases) {
         TempDir dir;
         const std::string path =
             c.writeFile ? dir.write("settings.ini", c.ini) : dir.path("missing.ini");
-        const OrlaSettings settings(path);
-        EXPECT_EQ(settings.tcpPortInfo(), c.tcp) << c.what;
-        EXPECT_EQ(settings.udpPortInfo(), c.udp) << c.what;
+        std::string error = "stale";
+        const auto settings = OrlaSettings::load(path, &error);
+        ASSERT_NE(settings, nullptr) << c.what << ": " << error;
+        EXPECT_EQ(error, "") << c.what;
+        EXPECT_EQ(settings->tcpPortInfo(), c.tcp) << c.what;
+        EXPECT_EQ(settings->udpPortInfo(), c.udp) << c.what;
     }
-    const OrlaSettings noPath;
-    EXPECT_EQ(noPath.tcpPortInfo(), kDefaultTcp);
-    EXPECT_EQ(noPath.udpPortInfo(), kDefaultUdp);
+    const auto noPath = OrlaSettings::load("", nullptr);
+    ASSERT_NE(noPath, nullptr);
+    EXPECT_EQ(noPath->tcpPortInfo(), kDefaultTcp);
+    EXPECT_EQ(noPath->udpPortInfo(), kDefaultUdp);
+    const OrlaSettings noFile;
+    EXPECT_EQ(noFile.tcpPortInfo(), kDefaultTcp);
+    EXPECT_EQ(noFile.udpPortInfo(), kDefaultUdp);
+}
+
+// "TcpOpen=false" used to leave the channel open: only 0 was read as closed.
+TEST(OrlaSettingsTest, OpenFlagsTakeTheUsualBooleanSpellingsInAnyCase) {
+    struct Case {
+        const char* value;
+        bool open;
+    };
+    const Case cases[] = {
+        {"false", false}, {"FALSE", false}, {"no", false},    {"No", false},  {"off", false},
+        {"OFF", false},   {"0", false},     {" off ", false}, {"true", true}, {"True", true},
+        {"yes", true},    {"YES", true},    {"on", true},     {"On", true},   {"1", true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path =
+            dir.write("settings.ini", std::string("[CentralInfo]\nTcpOpen=") + c.value +
+                                          "\nUdpOpen=" + c.value + "\n");
+        const auto settings = OrlaSettings::load(path, nullptr);
+        ASSERT_NE(settings, nullptr) << c.value;
+        EXPECT_EQ(settings->tcpPortInfo(), (STPortInfo{17613, c.open})) << c.value;
+        EXPECT_EQ(settings->udpPortInfo(), (STPortInfo{17614, c.open})) << c.value;
+    }
+}
+
+TEST(OrlaSettingsTest, UnreadableValueRefusesTheFileNamingFileKeyAndValue) {
+    struct Case {
+        std::string ini;
+        std::string problem;
+    };
+    const std::string booleans = " is not a boolean (true/false, yes/no, on/off, 1/0)";
+    const std::string ports = " is not a port (a whole number from 1 to 65535)";
+    const std::vector<Case> cases = {
+        {"TcpOpen=maybe", "TcpOpen=maybe" + booleans},
+        {"UdpOpen=2", "UdpOpen=2" + booleans},
+        {"UdpOpen=-1", "UdpOpen=-1" + booleans},
+        {"TcpOpen=", "TcpOpen=" + booleans},
+        {"TcpOpen=y", "TcpOpen=y" + booleans},
+        {"TcpPort=0", "TcpPort=0" + ports},
+        {"UdpPort=65536", "UdpPort=65536" + ports},
+        {"TcpPort=abc", "TcpPort=abc" + ports},
+        {"UdpPort=12.5", "UdpPort=12.5" + ports},
+        {"TcpPort=-17613", "TcpPort=-17613" + ports},
+        {"TcpPort=+17613", "TcpPort=+17613" + ports},
+        {"UdpPort=99999999999999999999", "UdpPort=99999999999999999999" + ports},
+        {"TcpPort=", "TcpPort=" + ports},
+        // The first bad value is the one reported.
+        {"TcpPort=x\nUdpOpen=maybe", "TcpPort=x" + ports},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        TempDir dir;
+        const std::string path = dir.write("settings.ini", "[CentralInfo]\n" + c.ini + "\n");
+        const std::string expected = path + ": [CentralInfo] " + c.problem;
+        TK::testing::LogCapture log;
+        std::string error;
+        EXPECT_EQ(OrlaSettings::load(path, &error), nullptr);
+        EXPECT_EQ(error, expected);
+        EXPECT_EQ(log.messages(spdlog::level::warn), std::vector<std::string>{expected});
+        EXPECT_EQ(OrlaSettings::load(path, nullptr), nullptr);
+    }
 }
 
 TEST(OrlaSettingsTest, SettersSignalTheirOwnChannelOnlyOnChange) {

@@ -156,6 +156,9 @@ TEST(ProjectLoaderTest, FileValuesReachTheEngineAndOmittedOnesTakeDefaults) {
     EXPECT_TRUE(full->isLocked());
     EXPECT_TRUE(full->followsStage());
     EXPECT_EQ(dispatch->currentProgram(kStageMode), full);
+    // "current" names the current program of both copies.
+    EXPECT_EQ(dispatch->currentProgram(kPreviewMode)->id(), full->id());
+    EXPECT_TRUE(engine.program(full->id(), kPreviewMode)->isLocked());
     EXPECT_EQ(dispatch->editingMode(), kPreviewMode);
 
     const auto medias = full->layerMedias();

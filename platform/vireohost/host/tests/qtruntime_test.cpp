@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <set>
 #include <stdexcept>
@@ -319,6 +322,194 @@ TEST_F(QtRuntimeTest, WorkersRunOffTheHostThreadAndAreJoined) {
     runtime().waitForWorkers();
     EXPECT_EQ(done, kTasks);
     EXPECT_EQ(onHost, 0);
+}
+
+// Holds worker tasks until opened, counting how many run at once.
+class WorkerGate {
+public:
+    // Runs inside a worker task: counts it in, then waits for the gate.
+    void pass() {
+        std::unique_lock lock(_mutex);
+        ++_running;
+        _mostRunning = std::max(_mostRunning, _running);
+        _threads.insert(std::this_thread::get_id());
+        _changed.notify_all();
+        _changed.wait(lock, [this] { return _open; });
+        --_running;
+        ++_passed;
+    }
+    bool waitUntilRunning(std::size_t count) {
+        std::unique_lock lock(_mutex);
+        return _changed.wait_for(lock, std::chrono::seconds(5), [&] { return _running == count; });
+    }
+    void open() {
+        const std::lock_guard lock(_mutex);
+        _open = true;
+        _changed.notify_all();
+    }
+    std::size_t mostRunning() const {
+        const std::lock_guard lock(_mutex);
+        return _mostRunning;
+    }
+    std::size_t passed() const {
+        const std::lock_guard lock(_mutex);
+        return _passed;
+    }
+    std::size_t threadCount() const {
+        const std::lock_guard lock(_mutex);
+        return _threads.size();
+    }
+
+private:
+    mutable std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _open = false;
+    std::size_t _running = 0;
+    std::size_t _mostRunning = 0;
+    std::size_t _passed = 0;
+    std::set<std::thread::id> _threads;
+};
+
+TEST_F(QtRuntimeTest, WorkerPoolRunsEveryTaskButNeverMoreAtOnceThanItsThreads) {
+    const std::size_t pool = runtime().workerCount();
+    EXPECT_GE(pool, 2u);
+    EXPECT_LE(pool, 4u);
+    const std::size_t tasks = pool * 4;
+    WorkerGate gate;
+    for (std::size_t i = 0; i < tasks; ++i) {
+        ASSERT_TRUE(runtime().runOnWorker([&] { gate.pass(); }, __FILE__, __LINE__, "gated"));
+    }
+    const bool filled = gate.waitUntilRunning(pool);
+    gate.open();
+    runtime().waitForWorkers();
+    EXPECT_TRUE(filled);
+    EXPECT_EQ(gate.passed(), tasks);
+    EXPECT_EQ(gate.mostRunning(), pool);
+    EXPECT_EQ(gate.threadCount(), pool);
+}
+
+TEST_F(QtRuntimeTest, ShutdownDestroysQueuedWorkerTasksUnrunAndLetsRunningOnesFinish) {
+    const std::size_t pool = runtime().workerCount();
+    WorkerGate gate;
+    for (std::size_t i = 0; i < pool; ++i) {
+        ASSERT_TRUE(runtime().runOnWorker([&] { gate.pass(); }, __FILE__, __LINE__, "gated"));
+    }
+    const bool filled = gate.waitUntilRunning(pool);
+    std::atomic<int> queuedRan{0};
+    auto token = std::make_shared<int>(0);
+    for (int i = 0; i < 3; ++i) {
+        runtime().runOnWorker([&queuedRan, token] { ++queuedRan; }, __FILE__, __LINE__, "queued");
+    }
+    const std::weak_ptr<int> queued = std::exchange(token, nullptr);
+    const bool heldWhileQueued = !queued.expired();
+
+    runtime().beginShutdown();
+    const bool destroyedAtShutdown = queued.expired();
+    EXPECT_FALSE(runtime().runOnWorker([] {}, __FILE__, __LINE__, "late"));
+    gate.open();
+    runtime().waitForWorkers();
+
+    EXPECT_TRUE(filled);
+    EXPECT_TRUE(heldWhileQueued);
+    EXPECT_TRUE(destroyedAtShutdown);
+    EXPECT_EQ(gate.passed(), pool);
+    EXPECT_EQ(queuedRan, 0);
+}
+
+TEST_F(QtRuntimeTest, PostedTasksAreDestroyedUnrunWhenTheyNeverWillRun) {
+    bool ran = false;
+    auto token = std::make_shared<int>(0);
+    post([&ran, token] { ran = true; });
+    const std::weak_ptr<int> queued = std::exchange(token, nullptr);
+    EXPECT_FALSE(queued.expired());
+
+    runtime().beginShutdown();
+    auto late = std::make_shared<int>(0);
+    post([&ran, late] { ran = true; });
+    EXPECT_EQ(late.use_count(), 1);  // refused and gone at once
+
+    // Still queued after shutdown (it would run, for whoever waits on it) until the runtime
+    // goes with it.
+    EXPECT_FALSE(queued.expired());
+    _runtime.reset();
+    EXPECT_TRUE(queued.expired());
+    ASSERT_TRUE(drainQueued());
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(QtRuntimeTest, RemoteFunctionsAreKeptByNameAndCalledOnAWorker) {
+    TK::testing::LogCapture log;
+    struct Call {
+        std::string name;
+        std::string payload;
+        bool onHost = true;
+    };
+    std::mutex mutex;
+    std::vector<Call> calls;
+    auto record = [&](const std::string& tag) {
+        return [&, tag](const std::string& name, const uint8_t* payload, std::size_t length) {
+            const std::lock_guard lock(mutex);
+            calls.push_back({tag + ":" + name, std::string(payload, payload + length),
+                             runtime().isHostThread()});
+        };
+    };
+    EXPECT_TRUE(runtime().registerRemoteFunction("syncPlay", record("first")));
+    EXPECT_FALSE(runtime().registerRemoteFunction("syncPlay", record("second")));
+    EXPECT_FALSE(runtime().registerRemoteFunction("", record("nameless")));
+    EXPECT_FALSE(runtime().registerRemoteFunction("empty", IVXRuntime::RemoteHandler{}));
+    EXPECT_TRUE(runtime().registerRemoteFunction("syncStop", record("stop")));
+
+    EXPECT_TRUE(runtime().receiveRemoteCall("syncPlay", std::string("\x01\x00\x02", 3)));
+    EXPECT_FALSE(runtime().receiveRemoteCall("syncPause", "x"));
+    runtime().unregisterRemoteFunction("syncStop");
+    EXPECT_FALSE(runtime().receiveRemoteCall("syncStop", "x"));
+    EXPECT_TRUE(runtime().registerRemoteFunction("syncStop", record("again")));
+    EXPECT_TRUE(runtime().receiveRemoteCall("syncStop", ""));
+    runtime().waitForWorkers();
+
+    ASSERT_EQ(calls.size(), 2u);
+    std::sort(calls.begin(), calls.end(),
+              [](const Call& a, const Call& b) { return a.name < b.name; });
+    EXPECT_EQ(calls[0].name, "again:syncStop");
+    EXPECT_EQ(calls[0].payload, "");
+    EXPECT_EQ(calls[1].name, "first:syncPlay");
+    EXPECT_EQ(calls[1].payload, std::string("\x01\x00\x02", 3));
+    EXPECT_FALSE(calls[0].onHost || calls[1].onHost);
+
+    // Nothing carries a call to another media server yet, and the caller is told.
+    EXPECT_FALSE(runtime().callRemoteFunction("syncPlay", "x"));
+    EXPECT_TRUE(anyMessageContains(log.messages(spdlog::level::debug), "no transport"));
+}
+
+TEST_F(QtRuntimeTest, LocalEventsRunTheirSubscribersOnTheHostThread) {
+    std::vector<std::string> ran;
+    bool allOnHost = true;
+    auto subscriber = [&](const std::string& tag) {
+        return [&, tag] {
+            allOnHost = allOnHost && runtime().isHostThread();
+            ran.push_back(tag);
+        };
+    };
+    EXPECT_TRUE(runtime().subscribeLocalEvent("started", "panel", subscriber("started/panel")));
+    EXPECT_TRUE(runtime().subscribeLocalEvent("started", "log", subscriber("started/log")));
+    EXPECT_TRUE(runtime().subscribeLocalEvent("stopped", "panel", subscriber("stopped/panel")));
+    EXPECT_FALSE(runtime().subscribeLocalEvent("started", "panel", subscriber("twice")));
+    EXPECT_FALSE(runtime().subscribeLocalEvent("", "panel", subscriber("nameless")));
+    EXPECT_FALSE(runtime().subscribeLocalEvent("started", "", subscriber("nameless")));
+    EXPECT_FALSE(runtime().subscribeLocalEvent("started", "empty", IVXRuntime::EventHandler{}));
+
+    std::thread([&] { runtime().raiseLocalEvent("started"); }).join();
+    ASSERT_TRUE(drainQueued());
+    EXPECT_EQ(ran, (std::vector<std::string>{"started/log", "started/panel"}));
+    EXPECT_TRUE(allOnHost);
+
+    // Subscribers are looked up when the event runs, not when it is raised.
+    runtime().raiseLocalEvent("started");
+    runtime().unsubscribeLocalEvent("started", "panel");
+    runtime().raiseLocalEvent("nobody listens");
+    ran.clear();
+    ASSERT_TRUE(drainQueued());
+    EXPECT_EQ(ran, std::vector<std::string>{"started/log"});
 }
 
 TEST_F(QtRuntimeTest, ThrowingTaskIsLoggedAndLaterTasksStillRun) {

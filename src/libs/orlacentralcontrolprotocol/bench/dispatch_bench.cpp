@@ -16,8 +16,7 @@ using namespace orla::centralcontrol;
 std::string blockOf(int frames) {
     std::string block;
     for (int i = 0; i < frames; ++i) {
-        const uint32_t index = static_cast<uint32_t>(i);
-        block += testing::frameOf(366, std::string(reinterpret_cast<const char*>(&index), 4));
+        block += testing::frameOf(366, testing::u32(static_cast<uint32_t>(i)));
     }
     return block;
 }
@@ -26,7 +25,7 @@ void BM_ParsingData(benchmark::State& state) {
     TK::SpdlogApplication::instance().setupLogger("bench", spdlog::level::warn);
     testing::CoreFixture fixture;
     uint64_t handled = 0;
-    fixture.core.handlers.addRaw(366, [&handled](const uint8_t*, RecvMsgStru) { ++handled; });
+    fixture.core.requests.add(366, "playProgram", [&handled](const Request&) { ++handled; });
     const RecvMsg msg =
         testing::received(blockOf(static_cast<int>(state.range(0))), ChannelType::Tcp);
 

@@ -1,47 +1,85 @@
-// Feeds arbitrary blocks to the frame walk with a handler on every known code.
-// Each handler touches every byte its frame claims, and the bytes an unchecked
-// reader would read, so any read outside the received block trips ASan.
+// Feeds arbitrary blocks to a running service: the real request table, an in-memory show
+// behind it, every posted task run, every answer recorded by the channels. ASan and UBSan
+// stop on any read outside a received block, any use of freed state, any undefined step.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <tkspdlog/spdlogapplication.h>
 
+#include "core/channelfactory.h"
 #include "doubles/corefixture.h"
-#include "messagecatalogue.h"
+#include "doubles/manualruntime.h"
+#include "doubles/recordingchannels.h"
+#include "doubles/smallshow.h"
+#include "orlacentralcontrolprotocol/centralcontrolprotocolproxy.h"
 
 namespace {
 
 using namespace orla::centralcontrol;
 
-volatile uint32_t gSink = 0;
-
-void touch(const uint8_t* payload, std::size_t count) {
-    uint32_t sum = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        sum += payload[i];
+class OpenSettings final : public orla::settings::IOrlaSettings {
+public:
+    orla::settings::STPortInfo tcpPortInfo() const override {
+        return {wire::kDefaultTcpPort, true};
     }
-    gSink = gSink + sum;
-}
+    orla::settings::STPortInfo udpPortInfo() const override {
+        return {wire::kDefaultUdpPort, true};
+    }
+};
 
-testing::CoreFixture& fixture() {
-    static testing::CoreFixture* instance = [] {
+// The service as a host runs it, once per process.
+struct RunningService {
+    RunningService() {
         TK::SpdlogApplication::instance().setupLogger("fuzz", spdlog::level::off);
-        auto* made = new testing::CoreFixture();
-        made->openNetwork(true, true);
-        for (const auto& spec : messageCatalogue()) {
-            const std::size_t unchecked = spec.rule == PayloadRule::ReadAt ? spec.length : 0;
-            made->core.handlers.addRaw(
-                spec.code, [unchecked](const uint8_t* payload, RecvMsgStru msgS) {
-                    touch(payload, std::max<std::size_t>(msgS.len, unchecked));
-                });
+        channelFactory() = {
+            [this] { return tcp = std::make_shared<testing::RecordingNetworkChannel>(); },
+            [this] { return udp = std::make_shared<testing::RecordingNetworkChannel>(); },
+            [this] { return com = std::make_shared<testing::RecordingComChannel>(); },
+        };
+        proxy->setVXRuntime(&runtime);
+        proxy->setProgramDispatch(show.engine.programDispatch());
+        proxy->setMediaOutputLayoutMgr(show.engine.outputLayoutMgr());
+        proxy->setGlobalCtrl(show.engine.globalCtrl());
+        proxy->setOrlaSettings(&settings);
+        proxy->openCom("/dev/ttyFUZZ", {});
+    }
+
+    void receive(ChannelType channel, std::string block) {
+        const RecvMsg msg = testing::received(std::move(block), channel);
+        switch (channel) {
+            case ChannelType::Udp:
+                udp->receivedData(msg);
+                break;
+            case ChannelType::Com:
+                com->receivedData(msg);
+                break;
+            case ChannelType::Tcp:
+            case ChannelType::None:
+                tcp->receivedData(msg);
+                break;
         }
-        made->core.handlers.addText(129, [](const std::string& text, RecvMsgStru) {
-            gSink = gSink + static_cast<uint32_t>(text.size());
-        });
-        return made;
-    }();
+        runtime.runPending();
+        for (auto* channel : {tcp.get(), udp.get()}) {
+            channel->log.clear();
+        }
+        com->log.clear();
+    }
+
+    testing::ManualRuntime runtime;
+    testing::SmallShow show;
+    OpenSettings settings;
+    std::shared_ptr<testing::RecordingNetworkChannel> tcp;
+    std::shared_ptr<testing::RecordingNetworkChannel> udp;
+    std::shared_ptr<testing::RecordingComChannel> com;
+    std::shared_ptr<CentralControlProtocolProxy> proxy =
+        std::make_shared<CentralControlProtocolProxy>();
+};
+
+RunningService& service() {
+    static auto* instance = new RunningService();
     return *instance;
 }
 
@@ -53,8 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     // The first byte picks the channel the block arrives on.
     const auto channel = static_cast<ChannelType>(data[0] % 4);
-    RecvMsg msg =
-        testing::received(std::string(reinterpret_cast<const char*>(data + 1), size - 1), channel);
-    fixture().core.parsingData(msg);
+    service().receive(channel, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     return 0;
 }

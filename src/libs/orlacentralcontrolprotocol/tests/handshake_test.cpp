@@ -1,6 +1,8 @@
+#include <orlacentralcontrolnetwork/networkconfig.h>
 #include <vxcutils/networkutils.h>
 
 #include "doubles/servicefixture.h"
+#include "presence/identity.h"
 
 namespace orla::centralcontrol {
 namespace {
@@ -9,8 +11,10 @@ using testing::bytesOf;
 using testing::frameOf;
 using testing::ServiceFixture;
 
+using orla::centralcontrolnetwork::NetworkConfig;
+
 std::string textAt(const std::string& frame, std::size_t offset, std::size_t size) {
-    const std::string area = frame.substr(kHeaderSize + offset, size);
+    const std::string area = frame.substr(wire::kHeaderSize + offset, size);
     return area.substr(0, area.find('\0'));
 }
 
@@ -54,10 +58,10 @@ TEST_F(HandshakeTest, AnswersWithTheIdentityOfTheLastFullHandshake) {
         request(128, step.payload);
 
         const std::string answer = lastIdentity();
-        ASSERT_EQ(answer.size(), kHeaderSize + 144) << step.name;
+        ASSERT_EQ(answer.size(), wire::kHeaderSize + 144) << step.name;
         EXPECT_EQ(answer.substr(0, 4), bytesOf({1, 0, 144, 0})) << step.name;
         EXPECT_EQ(answer.substr(4, 64), std::string(64, '\0')) << step.name;
-        EXPECT_EQ(textAt(answer, 64, 16), vxctuils::NetworkUtils::localAddress()) << step.name;
+        EXPECT_EQ(textAt(answer, 64, 16), "127.0.0.1") << step.name;
         EXPECT_EQ(textAt(answer, 80, 32), step.displayName) << step.name;
         EXPECT_EQ(textAt(answer, 112, 32), step.version) << step.name;
         // Mirrored to every controller on UDP before the requester gets it.
@@ -68,16 +72,35 @@ TEST_F(HandshakeTest, AnswersWithTheIdentityOfTheLastFullHandshake) {
 TEST_F(HandshakeTest, PresenceCarriesTheVersionOfTheLastHandshake) {
     runtime.advance(10000);
     const std::string first = lastPresence();
-    ASSERT_EQ(first.size(), kHeaderSize + 148);
+    ASSERT_EQ(first.size(), wire::kHeaderSize + 148);
     EXPECT_EQ(first.substr(0, 4), bytesOf({77, 0, 148, 0}));
     EXPECT_EQ(textAt(first, 80, 32), "Vireo DU4 Max");
     EXPECT_EQ(textAt(first, 112, 32), "2.3.0");
-    EXPECT_EQ(first.substr(kHeaderSize + 144), bytesOf({0x00, 0x65, 0x00, 0x00}));
+    EXPECT_EQ(first.substr(wire::kHeaderSize + 144), bytesOf({0x00, 0x65, 0x00, 0x00}));
 
     request(128, handshake("Other"));
     runtime.advance(10000);
     EXPECT_EQ(textAt(lastPresence(), 112, 32), "4.0.0");
     EXPECT_EQ(textAt(lastPresence(), 80, 32), "Vireo DU4 Max");
+}
+
+// A controller must be able to connect to the address the service announces.
+TEST(AnnouncedAddress, IsTheListenAddressWhenTheServiceListensOnOne) {
+    const std::string listening = NetworkConfig::listenAddress();
+    const std::string machine = vxctuils::NetworkUtils::localAddress();
+    const struct {
+        const char* listen;
+        std::string announced;
+    } cases[] = {
+        {"127.0.0.1", "127.0.0.1"}, {"127.0.0.5", "127.0.0.5"},
+        {"0.0.0.0", machine},       {"::", machine},
+        {"::1", machine},
+    };
+    for (const auto& c : cases) {
+        NetworkConfig::setListenAddress(c.listen);
+        EXPECT_EQ(announcedAddress(), c.announced) << c.listen;
+    }
+    NetworkConfig::setListenAddress(listening);
 }
 
 TEST_F(HandshakeTest, QuickAnswers) {

@@ -3,7 +3,7 @@
 
 #include "doubles/corefixture.h"
 #include "doubles/smallshow.h"
-#include "layeraddressing.h"
+#include "layers/layeraddressing.h"
 
 namespace orla::centralcontrol {
 namespace {
@@ -14,42 +14,46 @@ using testing::SmallShow;
 class LayerAddressingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fixture.impl->programDispatch = show.engine.programDispatch();
-        fixture.core.outputLayoutMgr = show.engine.outputLayoutMgr();
+        fixture.impl->programDispatch.set(show.engine.programDispatch());
+        fixture.core.outputLayoutMgr.set(show.engine.outputLayoutMgr());
     }
 
     SmallShow show;
     CoreFixture fixture;
+    LayerAddressing layers{fixture.core.context};
     TK::testing::LogCapture log;
 };
 
 TEST_F(LayerAddressingTest, LayerIndexesAddressThePatchesOfTheProgramOnStage) {
-    fixture.impl->programNumbers = {{0, show.p2}};
+    fixture.impl->programNumbers.assign(show.p2);
     uint64_t programId = 0;
-    const auto top = fixture.impl->findProgramMedia(-1, programId, 1);
+    const auto top = layers.findProgramMedia(-1, programId, 1);
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->id(), show.p1Top);
     EXPECT_EQ(programId, show.p1);
 
-    const auto numbered = fixture.impl->findProgramMedia(0, programId, 0);
+    const auto numbered = layers.findProgramMedia(0, programId, 0);
     ASSERT_NE(numbered, nullptr);
     EXPECT_EQ(programId, show.p2);
     EXPECT_TRUE(log.messages(spdlog::level::warn).empty());
 }
 
+// Each lookup names the first piece it misses, and only that one.
 TEST_F(LayerAddressingTest, MissingPiecesYieldNothing) {
     uint64_t programId = 0;
-    EXPECT_EQ(fixture.impl->findProgramMedia(-1, programId, 2), nullptr);
+    EXPECT_EQ(layers.findProgramMedia(-1, programId, 2), nullptr);
     EXPECT_EQ(log.messages(spdlog::level::warn), std::vector<std::string>{"outputPatch is null"});
 
     log.clear();
-    EXPECT_EQ(fixture.impl->findOutputPatch(5, programId, 0), nullptr);  // not numbered
+    EXPECT_EQ(layers.findOutputPatch(5, programId, 0), nullptr);  // not numbered
+    EXPECT_EQ(layers.findProgramMedia(5, programId, 0), nullptr);
     EXPECT_TRUE(log.messages(spdlog::level::warn).empty());
 
     fixture.core.outputLayoutMgr.reset();
-    EXPECT_EQ(fixture.impl->findOutputPatch(-1, programId, 0), nullptr);
+    EXPECT_EQ(layers.findOutputPatch(-1, programId, 0), nullptr);
+    EXPECT_EQ(layers.findProgramMedia(-1, programId, 0), nullptr);
     EXPECT_EQ(log.messages(spdlog::level::warn),
-              std::vector<std::string>{"outputLayoutMgr is null"});
+              (std::vector<std::string>{"outputLayoutMgr is null", "outputLayoutMgr is null"}));
 }
 
 TEST(ControllerLevel, CountsFromTheTopWithinThePatchCount) {
@@ -63,15 +67,15 @@ TEST(ControllerLevel, CountsFromTheTopWithinThePatchCount) {
 }
 
 TEST(ProgramNumbers, NewNumbersNeverReuseOneInUse) {
-    CoreFixture fixture;
-    auto& impl = *fixture.impl;
-    EXPECT_EQ(impl.assignProgramNumber(11), 0);
-    EXPECT_EQ(impl.assignProgramNumber(12), 1);
-    EXPECT_EQ(impl.assignProgramNumber(13), 2);
-    impl.programNumbers.erase(1);  // a program was removed
-    EXPECT_EQ(impl.assignProgramNumber(14), 3);
-    EXPECT_EQ(impl.programNumbers.at(2), 13u);
-    EXPECT_EQ(impl.getProgramZkId(14), 3);
+    ProgramNumbers numbers;
+    EXPECT_EQ(numbers.assign(11), 0);
+    EXPECT_EQ(numbers.assign(12), 1);
+    EXPECT_EQ(numbers.assign(13), 2);
+    EXPECT_TRUE(numbers.erase(1));  // a program was removed
+    EXPECT_EQ(numbers.assign(14), 3);
+    EXPECT_EQ(numbers.programIdOf(2), 13u);
+    EXPECT_EQ(numbers.numberOf(14), 3);
+    EXPECT_EQ(numbers.numberOf(12), std::nullopt);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 
 #include <unistd.h>
 
@@ -148,6 +151,84 @@ TEST_F(LifecycleTest, SerialPortOperationsReachTheChannel) {
     com->receivedData(
         testing::received(testing::frameOf(370, ""), ChannelType::Com, "/dev/ttyUSB0"));
     EXPECT_EQ(com->log.calls("send").size(), 1u);
+}
+
+TEST_F(LifecycleTest, EveryChannelExistsBeforeTheFirstStarts) {
+    // A real channel may deliver bytes as soon as it starts, and answering reads the others.
+    bool othersMade = false;
+    channelFactory().makeTcp = [this, &othersMade] {
+        tcp = std::make_shared<testing::RecordingNetworkChannel>();
+        tcp->onInit = [this, &othersMade] { othersMade = udp && com; };
+        return tcp;
+    };
+    start();
+    EXPECT_TRUE(othersMade);
+}
+
+// Settings whose every read throws, as a broken host component might.
+class ThrowingSettings final : public orla::settings::IOrlaSettings {
+public:
+    orla::settings::STPortInfo tcpPortInfo() const override {
+        throw std::runtime_error("settings store unreadable");
+    }
+    orla::settings::STPortInfo udpPortInfo() const override { return {}; }
+};
+
+// A call that waits for the host thread must come back whatever becomes of the work there.
+TEST_F(LifecycleTest, BlockingHostCallsAlwaysReturn) {
+    start(false);
+    const auto fromAnotherThread = [this](orla::settings::IOrlaSettings* chosen,
+                                          const std::function<void()>& onHost) {
+        std::thread caller([this, chosen] { proxy->setOrlaSettings(chosen); });
+        ASSERT_TRUE(runtime.waitForQueued(1, std::chrono::seconds(10)));
+        onHost();
+        caller.join();
+    };
+
+    // The runtime goes away with the work still queued.
+    fromAnotherThread(&settings, [this] { runtime.dropPending(); });
+    EXPECT_EQ(log.messages(spdlog::level::warn),
+              std::vector<std::string>{
+                  "setOrlaSettings: the host dropped the work before it ran; not done"});
+    EXPECT_TRUE(tcp->log.calls().empty());
+
+    // The work throws on the host thread.
+    ThrowingSettings broken;
+    fromAnotherThread(&broken, [this] { runtime.runPending(); });
+    EXPECT_EQ(log.messages(spdlog::level::err),
+              std::vector<std::string>{"setOrlaSettings: unexpected exception: settings store "
+                                       "unreadable"});
+    proxy->unsetOrlaSettings();
+}
+
+// Taking something back must drop it even when the host refuses to run work any more.
+TEST_F(LifecycleTest, TakingBackWorksWhileTheHostShutsDown) {
+    start();
+    runtime.refusing = true;
+    proxy->unsetOrlaSettings();
+    tcp->log.clear();
+    settings.changeTcp({17700, true});
+    EXPECT_TRUE(tcp->log.calls().empty());
+
+    // Setting up is what a shutting-down host refuses.
+    proxy->setOrlaSettings(&settings);
+    settings.changeTcp({17800, true});
+    EXPECT_TRUE(tcp->log.calls().empty());
+
+    runtime.refusing = false;
+    proxy->setOrlaSettings(&settings);
+    EXPECT_EQ(operations(tcp->log), (Ops{"stop", "init 17800"}));
+    runtime.refusing = true;
+    proxy->unsetVXRuntime();
+    EXPECT_EQ(runtime.activeTimers(), 0u);
+}
+
+TEST_F(LifecycleTest, NoExceptionLeavesAPublicOperation) {
+    start();
+    com->searchFails = true;
+    EXPECT_TRUE(proxy->searchCom().empty());
+    EXPECT_EQ(log.messages(spdlog::level::err),
+              std::vector<std::string>{"searchCom: unexpected exception: no serial ports today"});
 }
 
 class SettingPathTest : public ServiceFixture {

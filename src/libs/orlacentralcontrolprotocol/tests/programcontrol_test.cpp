@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <orlacentralcontrolwire/records.h>
+
 #include "doubles/servicefixture.h"
 #include "doubles/smallshow.h"
 
@@ -16,24 +18,21 @@ using orla::mediadispatch::ProgramPlayState;
 using testing::bytesOf;
 using testing::ServiceFixture;
 using testing::SmallShow;
+using testing::u32;
 using namespace std::string_literals;
 
 constexpr int32_t kPlaying = static_cast<int32_t>(ProgramPlayState::Playing);
 constexpr int32_t kPaused = static_cast<int32_t>(ProgramPlayState::Paused);
 constexpr int32_t kStopped = static_cast<int32_t>(ProgramPlayState::Stopped);
 
-std::string u32(uint32_t v) {
-    return bytesOf({int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24)});
-}
-
 int32_t i32At(const std::string& bytes, std::size_t offset) {
-    return static_cast<int32_t>(readU32(reinterpret_cast<const uint8_t*>(bytes.data()) + offset));
+    return wire::ByteView(bytes).i32(offset).value();
 }
 
 struct ProgramRecord {
     int32_t group, position, number;
     std::string name;
-    int hasMedia;
+    bool hasMedia;
 
     friend bool operator==(const ProgramRecord& a, const ProgramRecord& b) {
         return a.group == b.group && a.position == b.position && a.number == b.number &&
@@ -46,11 +45,13 @@ struct ProgramRecord {
 };
 
 ProgramRecord parseRecord(const std::string& frame) {
-    const std::string payload = frame.substr(kHeaderSize);
-    EXPECT_EQ(payload.size(), 141u);
-    const std::string name = payload.substr(12, 128);
-    return {i32At(payload, 0), i32At(payload, 4), i32At(payload, 8),
-            name.substr(0, name.find('\0')), payload[140]};
+    const auto record = wire::ProgramRecord::decode(
+        wire::ByteView(frame).sub(wire::kHeaderSize, frame.size() - wire::kHeaderSize).value());
+    EXPECT_TRUE(record.has_value());
+    if (!record) {
+        return {};
+    }
+    return {record->group, record->position, record->number, record->name, record->hasMedia};
 }
 
 class ProgramControlTest : public ServiceFixture {
@@ -82,7 +83,7 @@ TEST_F(ProgramControlTest, ListNumbersProgramsInGroupOrder) {
     request(129, "");
 
     const std::vector<ProgramRecord> expected{
-        {0, 0, 0, "p1", 1}, {0, 1, 1, "p2", 1}, {1, 0, 2, "p3", 0}};
+        {0, 0, 0, "p1", true}, {0, 1, 1, "p2", true}, {1, 0, 2, "p3", false}};
     std::vector<ProgramRecord> records;
     for (const auto& frame : sent(tcp)) {
         EXPECT_EQ(frame.substr(0, 4), bytesOf({0x81, 0x00, 141, 0}));
@@ -106,7 +107,7 @@ TEST_F(ProgramControlTest, ListOverUdpAlsoAnnouncesEveryProgram) {
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(announcements[i].substr(0, 2), bytesOf({5, 0}));
         EXPECT_EQ(announcements[i].substr(2), answers[i].bytes.substr(2));
-        EXPECT_EQ(answers[i].port, kControllerUdpPort);
+        EXPECT_EQ(answers[i].port, wire::kControllerUdpPort);
     }
 }
 
@@ -120,8 +121,8 @@ TEST_F(ProgramControlTest, CompatibilityNumberingSwapsPositionAndNumber) {
     request(129, "");
     const auto frames = sent(tcp);
     ASSERT_EQ(frames.size(), 3u);
-    EXPECT_EQ(parseRecord(frames[1]), (ProgramRecord{0, 1, 1, "p2", 1}));
-    EXPECT_EQ(parseRecord(frames[2]), (ProgramRecord{1, 2, 0, "p3", 0}));
+    EXPECT_EQ(parseRecord(frames[1]), (ProgramRecord{0, 1, 1, "p2", true}));
+    EXPECT_EQ(parseRecord(frames[2]), (ProgramRecord{1, 2, 0, "p3", false}));
 }
 
 TEST_F(ProgramControlTest, IndexCommandsActOnTheCurrentGroup) {
@@ -220,14 +221,14 @@ TEST_F(ProgramControlTest, LayerListGoesOnlyToUdpControllers) {
     const auto broadcasts = sent(udp, "broadcastSendData");
     ASSERT_EQ(broadcasts.size(), 1u);
     const std::string& frame = broadcasts[0];
-    ASSERT_EQ(frame.size(), kHeaderSize + 72);
+    ASSERT_EQ(frame.size(), wire::kHeaderSize + 72);
     EXPECT_EQ(frame.substr(0, 4), bytesOf({0x13, 0x01, 72, 0}));
     EXPECT_EQ(i32At(frame, 4), 0);
     EXPECT_EQ(frame.substr(8, 10), "p1 bottom\0"s);
     EXPECT_EQ(i32At(frame, 40), 1);
     EXPECT_EQ(frame.substr(44, 7), "p1 top\0"s);
 
-    settings.changeUdp({kDefaultUdpPort, false});
+    settings.changeUdp({wire::kDefaultUdpPort, false});
     udp->log.clear();
     request(275, "");
     EXPECT_TRUE(udp->log.calls("broadcastSendData").empty());
@@ -276,6 +277,27 @@ TEST_F(MissingServicesTest, EachCommandNamesWhatIsMissing) {
         request(c.type, c.payload);
         EXPECT_EQ(log.messages(spdlog::level::warn), std::vector<std::string>{c.warning}) << c.type;
         EXPECT_TRUE(tcp->log.calls("send").empty()) << c.type;
+    }
+}
+
+// Work posted to the host thread logs under the name of the handler that posted it.
+TEST_F(MissingServicesTest, LinesOfPostedWorkNameTheirHandler) {
+    const struct {
+        uint16_t type;
+        std::string payload;
+        const char* location;
+    } cases[] = {
+        {366, u32(0), "programcontrol.cpp:playProgram()#"},
+        {388, bytesOf({1}), "programcontrol.cpp:playNextProgram()#"},
+        {129, "", "programqueries.cpp:onGetProgramList()#"},
+        {387, bytesOf({0}), "programcontrol.cpp:setGlobalPlayState()#"},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        request(c.type, c.payload);
+        const auto lines = log.lines();
+        ASSERT_FALSE(lines.empty()) << c.type;
+        EXPECT_NE(lines.back().text.find(c.location), std::string::npos) << lines.back().text;
     }
 }
 

@@ -2,8 +2,9 @@
 
 #include <tkspdlog/testing/logcapture.h>
 
+#include "dispatch/protocoltl.h"
 #include "doubles/corefixture.h"
-#include "protocoltl.h"
+#include "presence/identity.h"
 
 namespace orla::centralcontrol {
 namespace {
@@ -23,15 +24,12 @@ TEST(ProtocolTL, ZeroLengthIsRefusedWithOneWarning) {
               std::vector<std::string>{"ProtocolTL Length <= 0 !"});
 }
 
-TEST(ProtocolTL, HeaderOnlyFrameThroughFrame) {
-    EXPECT_EQ(frame(260, nullptr, 0), bytesOf({0x04, 0x01, 0x00, 0x00}));
-}
-
 TEST(ProtocolTL, LargestPayloadKeepsItsLength) {
-    const std::string payload(kMaxPayloadSize, 'x');
-    const std::string bytes = testing::frameOf(7, payload);
-    ASSERT_EQ(bytes.size(), kMaxPayloadSize + kHeaderSize);
-    EXPECT_EQ(readHeader(reinterpret_cast<const uint8_t*>(bytes.data())).length, 0xFFFF);
+    const std::string payload(wire::kMaxPayloadSize, 'x');
+    const std::string bytes =
+        packetProtocolTL(reinterpret_cast<const uint8_t*>(payload.data()), 0xFFFF, 7);
+    ASSERT_EQ(bytes.size(), wire::kMaxPayloadSize + wire::kHeaderSize);
+    EXPECT_EQ(wire::FrameHeader::read(wire::ByteView(bytes))->length, 0xFFFF);
 }
 
 TEST(ProtocolTL, IdentityTexts) {

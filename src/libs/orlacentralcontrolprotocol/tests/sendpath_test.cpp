@@ -17,7 +17,7 @@ using testing::CoreFixture;
 RecvMsgStru requester(ChannelType channel, uint16_t msgType = 366) {
     RecvMsgStru msgS;
     msgS.host = channel == ChannelType::Com ? "/dev/ttyUSB0" : "127.0.0.7";
-    msgS.port = channel == ChannelType::Udp ? kControllerUdpPort : 41000;
+    msgS.port = channel == ChannelType::Udp ? wire::kControllerUdpPort : 41000;
     msgS.channelType = static_cast<int32_t>(channel);
     msgS.msgType = msgType;
     return msgS;
@@ -26,8 +26,8 @@ RecvMsgStru requester(ChannelType channel, uint16_t msgType = 366) {
 TEST(SendPath, RoutesByChannelAndOptions) {
     const std::string answer = bytesOf({0x6E, 0x01, 0x01, 0x00, 0x01});
     const ChannelCall toTcpRequester{"send", answer, "127.0.0.7", 41000};
-    const ChannelCall toUdpRequester{"send", answer, "127.0.0.7", kControllerUdpPort};
-    const ChannelCall mirrored{"broadcastSendData", answer, "", kControllerUdpPort};
+    const ChannelCall toUdpRequester{"send", answer, "127.0.0.7", wire::kControllerUdpPort};
+    const ChannelCall mirrored{"broadcastSendData", answer, "", wire::kControllerUdpPort};
 
     struct Case {
         const char* name;
@@ -137,7 +137,7 @@ TEST(SendPath, RoutesByChannelAndOptions) {
     for (const auto& c : cases) {
         CoreFixture fixture(c.primary);
         fixture.openNetwork(c.tcpOpen, c.udpOpen);
-        fixture.core.setComPortName("/dev/ttyUSB0");
+        fixture.core.comPortName.set("/dev/ttyUSB0");
         TK::testing::LogCapture log;
 
         const uint8_t accepted = 1;
@@ -191,6 +191,29 @@ TEST(SendPath, ReplyFraming) {
         fixture.core.sendReply(bytes, c.length, {}, requester(ChannelType::Tcp, 260));
         EXPECT_EQ(fixture.tcp->log.calls(), c.expected) << c.name;
     }
+}
+
+// A frame's length field has 16 bits: an answer that does not fit is refused whole, never
+// sent cut, and a negative length never reads past the payload.
+TEST(SendPath, LengthsAFrameCannotCarryAreRefused) {
+    CoreFixture fixture;
+    fixture.openNetwork(true, true);
+    TK::testing::LogCapture log;
+    const std::string large(0x10000, 'x');
+    const auto* bytes = reinterpret_cast<const uint8_t*>(large.data());
+
+    fixture.core.sendReply(bytes, 0x10000, {}, requester(ChannelType::Tcp, 50));
+    fixture.core.sendReply(bytes, -1, {}, requester(ChannelType::Tcp, 50));
+    fixture.core.sendReply(bytes, 0xFFFF, {}, requester(ChannelType::Tcp, 50));
+
+    const auto sent = fixture.tcp->log.calls("send");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].bytes.size(), 4u + 0xFFFF);
+    EXPECT_EQ(sent[0].bytes.substr(0, 4), bytesOf({50, 0, 0xFF, 0xFF}));
+    EXPECT_EQ(log.messages(spdlog::level::warn),
+              (std::vector<std::string>{
+                  "answer of type 50 with 65536 payload bytes does not fit a frame; not sent",
+                  "answer of type 50 with -1 payload bytes does not fit a frame; not sent"}));
 }
 
 TEST(SendPath, TypedSendFramesThePayloadAndRefusesAnEmptyOne) {

@@ -103,13 +103,17 @@ TEST_F(TernSwitchTest, RestoreTellsEveryTcpControllerWhereToReconnect) {
 TEST_F(TernSwitchTest, FollowingASwitchOpensTcpOnTheTernPortOnlyWhenClosed) {
     tcp->log.clear();
     proxy->getTernCentralControlSwitched(0);
+    runtime.runPending();
     EXPECT_TRUE(tcp->log.calls().empty());  // TCP already open on its own port
 
-    settings.changeTcp({kDefaultTcpPort, false});
+    settings.changeTcp({wire::kDefaultTcpPort, false});
     tcp->log.clear();
     proxy->getTernCentralControlSwitched(0);
+    // The channel is restarted on the host thread, where the settings change it too.
+    EXPECT_TRUE(tcp->log.calls().empty());
+    runtime.runPending();
     EXPECT_EQ(tcp->log.calls("init").size(), 1u);
-    EXPECT_EQ(tcp->log.calls("init")[0].port, kTernSwitchTcpPort);
+    EXPECT_EQ(tcp->log.calls("init")[0].port, wire::kTernSwitchTcpPort);
 
     // Answers flow again: TCP counts as open, on the tern port.
     request(370, "");
@@ -117,6 +121,36 @@ TEST_F(TernSwitchTest, FollowingASwitchOpensTcpOnTheTernPortOnlyWhenClosed) {
 
     proxy->unInit();
     proxy->unInit();  // harmless twice
+}
+
+}  // namespace
+}  // namespace orla::centralcontrol
+
+namespace orla::centralcontrol {
+namespace {
+
+class SecondaryTernSwitchTest : public testing::ServiceFixture {
+protected:
+    SecondaryTernSwitchTest() : ServiceFixture(false) {}
+};
+
+// A secondary runs no channel, whatever its settings say; when the primary's controller
+// switches to the tern system, the secondary listens on the tern port for the stage stream.
+TEST_F(SecondaryTernSwitchTest, ListensOnTheTernPortAfterTheSwitch) {
+    start();
+    ASSERT_NE(tcp, nullptr);
+    EXPECT_TRUE(tcp->log.calls().empty());
+
+    proxy->getTernCentralControlSwitched(0);
+    runtime.runPending();
+    const auto inits = tcp->log.calls("init");
+    ASSERT_EQ(inits.size(), 1u);
+    EXPECT_EQ(inits[0].port, wire::kTernSwitchTcpPort);
+
+    tcp->log.clear();
+    proxy->getTernCentralControlSwitched(0);  // already listening
+    runtime.runPending();
+    EXPECT_TRUE(tcp->log.calls("init").empty());
 }
 
 }  // namespace

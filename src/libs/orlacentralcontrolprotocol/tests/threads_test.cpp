@@ -1,23 +1,110 @@
-// With its real channels, the service leaves no thread behind once the runtime is taken back.
+// The service's own threads: the stage grab thread's lifetime, and that the service leaves
+// no thread behind. Run under ThreadSanitizer and AddressSanitizer too.
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <orlacentralcontrolnetwork/networkconfig.h>
 
+#include "core/periodicthread.h"
 #include "doubles/manualruntime.h"
 #include "orlacentralcontrolprotocol/centralcontrolprotocolproxy.h"
 
 namespace orla::centralcontrol {
 namespace {
 
+using namespace std::chrono_literals;
+
+// Threads of this process. Sanitizers start a helper thread of their own with the first
+// thread the process makes: one is made and joined first, so that counts before and after
+// compare the test's threads only.
 std::size_t threadCount() {
+    static const bool settled = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)settled;
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry :
          std::filesystem::directory_iterator("/proc/self/task")) {
         ++count;
     }
     return count;
+}
+
+// Polls `done` until it holds or the deadline passes.
+template <typename Condition>
+bool eventually(Condition done, std::chrono::milliseconds deadline = 10s) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+TEST(PeriodicThread, RunsUntilStoppedAndStopsOnce) {
+    PeriodicThread thread("test");
+    std::atomic<int> passes{0};
+    ASSERT_TRUE(thread.start(1ms, [&] { ++passes; }));
+    EXPECT_TRUE(thread.start(1ms, [&] { passes += 1000; }));  // running already: kept
+    ASSERT_TRUE(eventually([&] { return passes >= 3; }));
+    thread.stop();
+    const int after = passes;
+    EXPECT_FALSE(thread.running());
+    EXPECT_LT(after, 1000);
+    thread.stop();
+    EXPECT_EQ(passes, after);
+}
+
+// Stopping from inside the task only ends the loop: the thread cannot join itself, and it is
+// never left detached, so it is joined by whoever comes next.
+TEST(PeriodicThread, StoppedFromItsOwnTaskIsCollectedLater) {
+    const std::size_t before = threadCount();
+    PeriodicThread thread("test");
+    std::atomic<int> passes{0};
+    ASSERT_TRUE(thread.start(1ms, [&] {
+        ++passes;
+        thread.stop();
+    }));
+    ASSERT_TRUE(eventually([&] { return !thread.running(); }));
+    // Restarting collects the finished thread first.
+    ASSERT_TRUE(thread.start(1ms, [&] { ++passes; }));
+    ASSERT_TRUE(eventually([&] { return passes >= 3; }));
+    thread.stop();
+    EXPECT_EQ(threadCount(), before);
+}
+
+TEST(PeriodicThread, StartsAndStopsFromManyThreadsAtOnce) {
+    PeriodicThread thread("test");
+    std::atomic<int> passes{0};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 4; ++i) {
+        callers.emplace_back([&, i] {
+            for (int round = 0; round < 50; ++round) {
+                if ((round + i) % 2 == 0) {
+                    thread.start(0ms, [&] {
+                        if (++passes % 7 == 0) {
+                            thread.stop();  // now and then from inside too
+                        }
+                    });
+                } else {
+                    thread.stop();
+                }
+            }
+        });
+    }
+    for (auto& caller : callers) {
+        caller.join();
+    }
+    thread.stop();
+    EXPECT_FALSE(thread.running());
 }
 
 TEST(ServiceThreads, UnsetVXRuntimeJoinsEveryThreadItStarted) {
@@ -27,10 +114,29 @@ TEST(ServiceThreads, UnsetVXRuntimeJoinsEveryThreadItStarted) {
     {
         auto proxy = std::make_shared<CentralControlProtocolProxy>();
         proxy->setVXRuntime(&runtime);
-        proxy->getTernCentralControlSwitched(0);  // starts the grab thread too
+        proxy->getTernCentralControlSwitched(0);
+        runtime.runPending();  // starts the grab thread too
         EXPECT_GT(threadCount(), before);
         proxy->unsetVXRuntime();
         EXPECT_EQ(threadCount(), before);
+    }
+    EXPECT_EQ(threadCount(), before);
+}
+
+// A host that destroys the service without taking the runtime back first still gets every
+// thread joined before the service's state is gone.
+TEST(ServiceThreads, DestroyingTheProxyJoinsTheGrabThread) {
+    orla::centralcontrolnetwork::NetworkConfig::setListenAddress("127.0.0.1");
+    testing::ManualRuntime runtime;
+    const std::size_t before = threadCount();
+    for (int round = 0; round < 5; ++round) {
+        auto proxy = std::make_shared<CentralControlProtocolProxy>();
+        proxy->setVXRuntime(&runtime);
+        proxy->getTernCentralControlSwitched(0);
+        runtime.runPending();
+        std::thread stopper([copy = proxy] { copy->unInit(); });
+        proxy.reset();
+        stopper.join();
     }
     EXPECT_EQ(threadCount(), before);
 }

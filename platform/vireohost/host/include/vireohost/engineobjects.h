@@ -17,7 +17,11 @@ struct MediaSetup;
 struct ProgramSetup;
 }  // namespace detail
 
-// A media of the in-memory engine. Made by MediaEngine::addLayer; host thread only.
+// Threading of the objects below (as of everything the engine hands out): every operation may
+// be called from any thread, as they share the engine's lock. A change emits its signals on the
+// calling thread once the lock is released, so slots may call back into the engine.
+
+// A media of the in-memory engine, in one program copy. Made by MediaEngine::addLayer.
 // Its position is computed on demand from the engine clock: what it had played when it last
 // stopped advancing, plus the time since it started playing, clamped to its duration.
 class EngineMedia final : public vireo::mediadispatch::IMedia,
@@ -35,6 +39,8 @@ public:
 
     std::string name() const;
     int32_t kind() const;
+    // The editing mode of the program copy the media belongs to.
+    int32_t editingMode() const;
     int64_t durationMs() const;
     // 0 for a media without duration.
     int64_t positionMs() const;
@@ -54,8 +60,8 @@ private:
     std::unique_ptr<Impl> _impl;
 };
 
-// A program (playlist) of the in-memory engine. The engine keeps one copy of every program,
-// which both editing modes see. Made by MediaEngine::addProgram; host thread only.
+// One editing mode's copy of a program (playlist) of the in-memory engine. Made by
+// MediaEngine::addProgram.
 class EngineProgram final : public orla::mediadispatch::IProgram,
                             public std::enable_shared_from_this<EngineProgram> {
 public:
@@ -70,13 +76,14 @@ public:
     std::string name() const override;
     // An orla::mediadispatch::ProgramPlayState value.
     int32_t playState() const override;
-    // Always kStageMode: the single copy is the one on stage.
+    // The mode of this copy: kStageMode or kPreviewMode.
     int32_t editingMode() const override;
     // In layer order, bottom first.
     std::vector<std::shared_ptr<orla::mediadispatch::IProgramMedia>> medias() const override;
     bool isLocked() const override;
 
     bool followsStage() const;
+    // This copy's output layout.
     std::shared_ptr<orla::mediaoutput::IOutputLayout> layout() const;
     // The media of each layer, bottom first.
     std::vector<std::shared_ptr<EngineMedia>> layerMedias() const;

@@ -12,6 +12,11 @@ namespace vireo::host {
 // advanced; tests pass their own so they can move time by hand.
 using EngineClock = std::function<int64_t()>;
 
+// Which copies of a program a building step changes. Every program exists once per editing
+// mode (stage and preview) under one id; building changes both copies, and tests name one to
+// make the copies differ.
+enum class Copies { Both, Stage, Preview };
+
 // What a new program is made of (MediaEngine::addProgram).
 struct ProgramSpec {
     std::string name;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include <orla/mediadispatch/editingmode.h>
 #include <vireohost/engineobjects.h>
 #include <vireohost/enginetypes.h>
 #include <vireohost/globalctrl.h>
@@ -13,17 +14,29 @@
 namespace vireo::host {
 
 // An in-memory media engine: groups of programs, each program a stack of layers (media shown
-// through output patches), play states, the program on stage and the editing mode.
+// through output patches), play states, the current program of each editing mode and the
+// editing mode.
 //
-// Threading: the engine and every object it hands out live on the host thread and are used
-// only there; nothing inside locks.
+// Copies: every program exists twice under one id, a stage copy (kStageMode) and a preview
+// copy (kPreviewMode). Each copy has its own program medias (with the same ids in both), media
+// objects (play state, position, volume, mute), output layout and patches, so playing or
+// muting one copy leaves the other as it is. Each mode has its own current program. Building
+// changes both copies unless told otherwise (Copies), which tests use to make them differ.
 //
-// Ids: every object (group, program, media, program media, output patch) gets the next value
-// of one counter starting at kFirstId, so a show built the same way always has the same ids.
-// addLayer takes three: the media, then the program media, then the patch.
+// Threading: the engine's state sits behind one lock that every object it hands out shares,
+// so every operation here and on those objects may be called from any thread (a stage-picture
+// thread reads while the host thread plays). Changes emit their signals on the calling thread
+// once the lock is released, so slots may call back into the engine. The replacement media
+// server makes every change on its host thread, so that is where its signals arrive.
 //
-// The program on stage: when there is none, it is the first program of the first group (so
-// it is set as soon as that group gets a program, and again when the one on stage is removed).
+// Ids: every group and program, and every layer's media, program media and output patch (one
+// id each, shared by the two copies), gets the next value of one counter starting at kFirstId,
+// so a show built the same way always has the same ids. addLayer takes three: the media, then
+// the program media, then the patch.
+//
+// The current program of a mode: when there is none, it is the first program of the first
+// group (so it is set as soon as that group gets a program, and again when the current one is
+// removed).
 //
 // Every change a controller can cause is logged at info, one line each, e.g.
 // "program 'Opening' (1002) playing".
@@ -43,24 +56,29 @@ public:
     std::shared_ptr<GlobalCtrl> globalCtrl() const;
 
     // Building. Each returns the new object's id, or 0 (with a warning logged) when the owner
-    // is unknown or the details are invalid (unknown layer kind). Out-of-range volume and negative
-    // durations are clamped.
+    // is unknown (has none of the named copies) or the details are invalid (unknown layer
+    // kind). Out-of-range volume and negative durations are clamped. A program made in one copy
+    // only never gets the other.
     uint64_t addGroup(const std::string& name);
-    uint64_t addProgram(uint64_t groupId, const ProgramSpec& details);
-    // Appends a layer on top of the program; returns the program media id.
-    uint64_t addLayer(uint64_t programId, const LayerSpec& details);
-    // A playing or paused program is stopped first. False when unknown.
-    bool removeProgram(uint64_t programId);
-    // False when unknown; emits the lock signals only when the lock changes.
-    bool setProgramLocked(uint64_t programId, bool locked);
-    bool renameProgram(uint64_t programId, const std::string& name);
+    uint64_t addProgram(uint64_t groupId, const ProgramSpec& details, Copies copies = Copies::Both);
+    // Appends a layer on top of each named copy of the program; returns the program media id.
+    uint64_t addLayer(uint64_t programId, const LayerSpec& details, Copies copies = Copies::Both);
+    // A playing or paused copy is stopped first. programRemoved is emitted once no copy is
+    // left. False when none of the named copies exists.
+    bool removeProgram(uint64_t programId, Copies copies = Copies::Both);
+    // False when none of the named copies exists. Emit the signals only of copies that change.
+    bool setProgramLocked(uint64_t programId, bool locked, Copies copies = Copies::Both);
+    bool renameProgram(uint64_t programId, const std::string& name, Copies copies = Copies::Both);
 
-    // Lookups, nullptr when unknown.
-    std::shared_ptr<EngineProgram> program(uint64_t programId) const;
-    std::shared_ptr<EngineMedia> media(uint64_t mediaId) const;
-    std::shared_ptr<EngineMedia> mediaOfLayer(uint64_t programMediaId) const;
+    // Lookups in one mode's copies, nullptr when unknown.
+    std::shared_ptr<EngineProgram> program(
+        uint64_t programId, int32_t editingMode = orla::mediadispatch::kStageMode) const;
+    std::shared_ptr<EngineMedia> media(uint64_t mediaId,
+                                       int32_t editingMode = orla::mediadispatch::kStageMode) const;
+    std::shared_ptr<EngineMedia> mediaOfLayer(
+        uint64_t programMediaId, int32_t editingMode = orla::mediadispatch::kStageMode) const;
     std::size_t groupCount() const;
-    std::size_t programCount() const;
+    std::size_t programCount(int32_t editingMode = orla::mediadispatch::kStageMode) const;
 
 private:
     struct Impl;

@@ -10,10 +10,16 @@
 
 namespace vireo::host {
 
-// IProgramDispatch of the in-memory engine. Made by MediaEngine; host thread only, and its
-// signals are emitted there. Operations taking an editing mode accept kStageMode and
-// kPreviewMode alike (the engine keeps a single copy of each program); any other value finds
-// nothing and changes nothing.
+// IProgramDispatch of the in-memory engine. Made by MediaEngine.
+//
+// Every program has a copy per editing mode (kStageMode, kPreviewMode). Operations taking a
+// mode act on that mode's copies and that mode's current program; any other value finds
+// nothing and changes nothing. Operations without one (currentGroupId, programIdAt, select,
+// layers, layerIndexOf) answer for the engine's current editing mode.
+//
+// Threading: every operation may be called from any thread (the engine's state is behind one
+// lock). Signals are emitted on the thread that made the change, after the lock is released,
+// so slots may call back into the engine; the in-memory host changes things on its host thread.
 class ProgramDispatch final : public orla::mediadispatch::IProgramDispatch {
 public:
     // Only the engine has a core to give.
@@ -43,6 +49,8 @@ public:
     void pause(const orla::mediadispatch::ProgramRequest& request) override;
     void stop(const orla::mediadispatch::ProgramRequest& request) override;
     void select(uint64_t groupId, uint64_t programId) override;
+    // Makes the program the current one of the given mode.
+    void select(uint64_t groupId, uint64_t programId, int32_t editingMode);
     std::shared_ptr<orla::mediadispatch::IProgram> nextProgram(uint64_t groupId, uint64_t programId,
                                                                int32_t editingMode) const override;
     std::shared_ptr<orla::mediadispatch::IProgram> previousProgram(
@@ -56,17 +64,8 @@ public:
         std::vector<std::shared_ptr<orla::mediadispatch::IProgramMedia>>& out) const override;
     int32_t layerIndexOf(uint64_t programMediaId) const override;
 
-    // The editing mode argument is always kStageMode: the single copy is the one on stage.
-    sigslot::signal<std::weak_ptr<orla::mediadispatch::IProgram>> programAdded;
-    sigslot::signal<uint64_t> programRemoved;
-    // (program, new ProgramPlayState value, editing mode)
-    sigslot::signal<std::shared_ptr<orla::mediadispatch::IProgram>, int32_t, int32_t>
-        programPlayStateChanged;
-    // (program id, group id, locked, editing mode)
-    sigslot::signal<uint64_t, uint64_t, bool, int32_t> programLockChanged;
-    sigslot::signal<std::weak_ptr<orla::mediadispatch::IProgramGroup>> groupAdded;
-    // Id of the program now on stage, 0 when there is none.
-    sigslot::signal<uint64_t> currentProgramChanged;
+    // (id of the mode's new current program, 0 when there is none; editing mode)
+    sigslot::signal<uint64_t, int32_t> currentProgramChanged;
 
 private:
     std::shared_ptr<detail::EngineCore> _core;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <vireo/ivxruntime.h>
 
@@ -13,7 +15,8 @@ namespace vireo::host {
 class QtRuntime final : public vireo::IVXRuntime {
 public:
     explicit QtRuntime(bool primaryInstance = true);
-    // Host thread. Stops the timers, waits for the workers; queued tasks never run.
+    // Host thread. Shuts down, destroys the posted tasks that have not run, and joins the
+    // workers once their running tasks are done.
     ~QtRuntime() override;
     QtRuntime(const QtRuntime&) = delete;
     QtRuntime& operator=(const QtRuntime&) = delete;
@@ -30,18 +33,32 @@ public:
     bool isHostThread() const override;
     bool mayRun(const char* file, int line, const char* name) const override;
 
+    // There is no transport to other media servers yet: registered functions are reached only
+    // through receiveRemoteCall, and callRemoteFunction returns false.
     bool registerRemoteFunction(const std::string& name, RemoteHandler handler) override;
     void unregisterRemoteFunction(const std::string& name) override;
     bool callRemoteFunction(const std::string& name, const std::string& payload) override;
+    // What a transport calls when another media server calls `name`: the registered function
+    // runs on a worker thread. False when nothing is registered under the name, or once
+    // shutdown has begun.
+    bool receiveRemoteCall(const std::string& name, const std::string& payload);
+
     bool subscribeLocalEvent(const std::string& event, const std::string& subscriber,
                              EventHandler handler) override;
     void unsubscribeLocalEvent(const std::string& event, const std::string& subscriber) override;
+    // Runs the event's subscribers, in subscriber-name order, on the host thread: queued like a
+    // post, reaching those still subscribed when it runs.
+    void raiseLocalEvent(const std::string& event);
 
-    // Runs the task on a worker thread. False (task dropped) once shutdown has begun.
+    // Queues the task for the worker pool, whose size is workerCount(). False (task destroyed)
+    // once shutdown has begun.
     bool runOnWorker(Task task, const char* file, int line, const char* name) override;
-    // Blocks until every worker task has finished.
+    std::size_t workerCount() const;
+    // Blocks until every queued and running worker task has finished. Not from a worker task,
+    // which would wait for itself (it returns at once, with a warning).
     void waitForWorkers();
-    // From now on mayRun() is false, timers are stopped, posts and worker tasks are dropped.
+    // From now on mayRun() is false, timers are stopped, posts and worker tasks are refused, and
+    // worker tasks still queued are destroyed unrun; running ones finish.
     void beginShutdown();
     bool isShuttingDown() const;
     // Timers started and neither stopped nor finished.

@@ -7,6 +7,8 @@
 
 #include <orla/mediadispatch/editingmode.h>
 #include <orla/mediadispatch/iprogram.h>
+#include <orla/mediadispatch/programmediarecords.h>
+#include <sigslot/signal.hpp>
 
 namespace orla::mediadispatch {
 
@@ -21,7 +23,8 @@ struct ProgramRequest {
     bool keepPosition = false;
 };
 
-// The engine's programs: groups, the program on stage, play control.
+// The engine's programs: groups, the current program of each editing mode, play control.
+// Operations may be called from any thread; signals are emitted on the host thread.
 class IProgramDispatch {
 public:
     virtual ~IProgramDispatch() = default;
@@ -52,10 +55,31 @@ public:
     virtual void globalPause(int32_t editingMode, int32_t reserved) = 0;
     virtual void globalStop(int32_t editingMode) = 0;
 
-    // The layers of the program on stage, bottom first.
+    // The layers of the current program, bottom first.
     virtual void layers(std::vector<std::shared_ptr<IProgramMedia>>& out) const = 0;
-    // Layer index of a program media of the program on stage, -1 when it has none.
+    // Layer index of a program media of the current program, -1 when it has none.
     virtual int32_t layerIndexOf(uint64_t programMediaId) const = 0;
+
+    // A new program; it exists in every editing mode under the same id.
+    sigslot::signal<std::weak_ptr<IProgram>> programAdded;
+    // (program id) The program is gone from every editing mode.
+    sigslot::signal<uint64_t> programRemoved;
+    // (program copy, new ProgramPlayState value, editing mode of the copy)
+    sigslot::signal<std::shared_ptr<IProgram>, int32_t, int32_t> programPlayStateChanged;
+    // (program id, group id, locked, editing mode of the copy)
+    sigslot::signal<uint64_t, uint64_t, bool, int32_t> programLockChanged;
+    sigslot::signal<std::weak_ptr<IProgramGroup>> groupAdded;
+    // (group id, group) Emitted while the group and its programs can still be looked up.
+    sigslot::signal<uint64_t, std::weak_ptr<IProgramGroup>> groupAboutToBeDeleted;
+    // (group id, program media id, program id, program media, true when it was put on top of
+    // the program's layers, true when it joined a running program and plays at once, origin)
+    sigslot::signal<uint64_t, uint64_t, uint64_t, std::weak_ptr<IProgramMedia>, bool, bool,
+                    AddedProgramMediaFrom>
+        programMediaAdded;
+    // Emitted while the program media can still be looked up.
+    sigslot::signal<const STDeleteProgramMediaInfo&, DeleteProgramMediaFrom>
+        programMediaAboutToBeDeleted;
+    sigslot::signal<const STContinuationMediaInfo&> continuationMediaChanged;
 };
 
 }  // namespace orla::mediadispatch

@@ -30,7 +30,7 @@ struct GlobalCommonInfo {
     bool success = false;
 };
 
-// Global output of the engine.
+// Global output of the engine. Signals are emitted on the host thread.
 class IGlobalCtrl {
 public:
     virtual ~IGlobalCtrl() = default;

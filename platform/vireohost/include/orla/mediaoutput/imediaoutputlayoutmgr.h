@@ -7,6 +7,9 @@
 
 namespace orla::mediaoutput {
 
+// Threading: every getter below may be called from any thread; signals are emitted on the host
+// thread.
+
 // A rectangle of the output that shows one program media (one layer).
 class IOutputPatch {
 public:
@@ -51,10 +54,12 @@ public:
 
     virtual int32_t editingMode() const = 0;
     virtual void switchEditingMode(int32_t editingMode) = 0;
+    // The layout of the program's copy in the current editing mode.
     virtual std::shared_ptr<IOutputLayout> layout(uint64_t programId) const = 0;
     // True when the program's output follows whichever program is on stage.
     virtual bool followsCurrentProgram(uint64_t programId) const = 0;
 
+    // (new editing mode)
     sigslot::signal<int32_t> editingModeChanged;
 };
 

@@ -3,19 +3,19 @@
 #include <memory>
 #include <string>
 
-#include "commonimpl.h"
+#include <orlacentralcontrolwire/frame.h>
+
+#include "core/commonimpl.h"
 #include "doubles/manualruntime.h"
 #include "doubles/recordingchannels.h"
-#include "protocoltl.h"
 
 namespace orla::centralcontrol::testing {
 
-// The protocol core wired to recording channels and a fake runtime, as the
-// service wires it to real ones.
+// The protocol core wired to recording channels and a fake runtime, as the service wires it
+// to real ones, with an empty request table for the test to fill.
 struct CoreFixture {
     explicit CoreFixture(bool primary = true) : runtime(primary) {
         impl->runtime = &runtime;
-        impl->common = &core;
         core.tcpChannel = tcp;
         core.udpChannel = udp;
         core.comChannel = com;
@@ -23,8 +23,8 @@ struct CoreFixture {
     ~CoreFixture() { impl->runtime = nullptr; }
 
     void openNetwork(bool tcpOpen, bool udpOpen) {
-        core.tcpPortInfo = {kDefaultTcpPort, tcpOpen};
-        core.udpPortInfo = {kDefaultUdpPort, udpOpen};
+        core.tcpPortInfo = {wire::kDefaultTcpPort, tcpOpen};
+        core.udpPortInfo = {wire::kDefaultUdpPort, udpOpen};
     }
 
     ManualRuntime runtime;
@@ -44,9 +44,12 @@ inline std::string bytesOf(std::initializer_list<int> values) {
     return out;
 }
 
+inline std::string u32(uint32_t v) {
+    return bytesOf({int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24)});
+}
+
 inline std::string frameOf(uint16_t type, const std::string& payload) {
-    return frame(type, reinterpret_cast<const uint8_t*>(payload.data()),
-                 static_cast<uint16_t>(payload.size()));
+    return wire::encodeFrame(type, payload).value();
 }
 
 inline RecvMsg received(std::string data, ChannelType channel, std::string host = "127.0.0.1",

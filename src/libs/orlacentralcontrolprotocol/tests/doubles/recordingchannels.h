@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,9 @@ class RecordingNetworkChannel final : public orla::centralcontrolnetwork::IDataE
 public:
     bool init(uint16_t port) override {
         log.record({"init", {}, {}, port});
+        if (onInit) {
+            onInit();
+        }
         if (!initSucceeds) {
             return false;
         }
@@ -96,6 +101,8 @@ public:
 
     CallLog log;
     std::atomic<bool> initSucceeds{true};
+    // Runs inside init(), where a real channel may already deliver received bytes.
+    std::function<void()> onInit;
 
 private:
     std::atomic<uint16_t> _port{0};
@@ -103,6 +110,8 @@ private:
 
 class RecordingComChannel final : public orla::centralcontrolnetwork::IComDataExchangedChannel {
 public:
+    bool searchFails = false;
+
     bool init() override {
         log.record({"init", {}, {}, 0});
         return true;
@@ -111,7 +120,12 @@ public:
         log.record({"send", bytes, portName, 0});
         return true;
     }
-    std::vector<std::string> searchCom() override { return {}; }
+    std::vector<std::string> searchCom() override {
+        if (searchFails) {
+            throw std::runtime_error("no serial ports today");
+        }
+        return {};
+    }
     void openCom(const std::string&, const std::string&) override {}
     bool closeCom(const std::string&) override { return true; }
     bool stop() override {

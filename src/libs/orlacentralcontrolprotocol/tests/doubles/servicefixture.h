@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <tkspdlog/testing/logcapture.h>
 
-#include "channelfactory.h"
+#include "core/channelfactory.h"
 #include "doubles/corefixture.h"
 #include "doubles/manualruntime.h"
 #include "doubles/recordingchannels.h"
@@ -29,8 +29,8 @@ public:
         udpPortInfoChanged(info);
     }
 
-    orla::settings::STPortInfo tcp{kDefaultTcpPort, true};
-    orla::settings::STPortInfo udp{kDefaultUdpPort, true};
+    orla::settings::STPortInfo tcp{wire::kDefaultTcpPort, true};
+    orla::settings::STPortInfo udp{wire::kDefaultUdpPort, true};
 };
 
 // A proxy started the way a host starts it, on recording channels and a

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "orlacentralcontrolwire/bytes.h"
 
@@ -14,6 +15,9 @@ namespace orla::centralcontrol::wire {
 
 // The leading area of many requests and notifications: zero, or a server-name text.
 inline constexpr std::size_t kTargetBlockSize = 36;
+
+// The one-byte answer that says a request was taken.
+inline constexpr std::string_view kAccepted{"\x01", 1};
 
 // A program as controllers know it (program list answers and program announcements).
 struct ProgramRecord {

@@ -1,0 +1,93 @@
+#include <vireohost/mediaengine.h>
+
+#include <tkspdlog/tklog.h>
+
+#include "engine/enginecore.h"
+
+namespace vireo::host {
+
+struct MediaEngine::Impl {
+    std::shared_ptr<detail::EngineCore> core;
+    std::shared_ptr<ProgramDispatch> dispatch;
+    std::shared_ptr<OutputLayoutMgr> layouts;
+    std::shared_ptr<GlobalCtrl> globalCtrl;
+    sigslot::scoped_connection generalCommandLog;
+};
+
+MediaEngine::MediaEngine(EngineClock clock) : _impl(std::make_unique<Impl>()) {
+    _impl->core = std::make_shared<detail::EngineCore>(std::move(clock));
+    _impl->dispatch = std::make_shared<ProgramDispatch>(_impl->core);
+    _impl->layouts = std::make_shared<OutputLayoutMgr>(_impl->core);
+    _impl->globalCtrl = std::make_shared<GlobalCtrl>();
+    _impl->core->attach(_impl->dispatch, _impl->layouts);
+    _impl->generalCommandLog = _impl->globalCtrl->generalCommand.connect(
+        [](const orla::mediaoutput::GlobalCommonInfo& info) {
+            TK_INFO("general command kind {}", info.type);
+        });
+}
+
+MediaEngine::~MediaEngine() = default;
+
+std::shared_ptr<ProgramDispatch> MediaEngine::programDispatch() const {
+    return _impl->dispatch;
+}
+
+std::shared_ptr<OutputLayoutMgr> MediaEngine::outputLayoutMgr() const {
+    return _impl->layouts;
+}
+
+std::shared_ptr<GlobalCtrl> MediaEngine::globalCtrl() const {
+    return _impl->globalCtrl;
+}
+
+uint64_t MediaEngine::addGroup(const std::string& name) {
+    return _impl->core->addGroup(name);
+}
+
+uint64_t MediaEngine::addProgram(uint64_t groupId, const ProgramSpec& details, Copies copies) {
+    return _impl->core->addProgram(groupId, details, copies);
+}
+
+uint64_t MediaEngine::addLayer(uint64_t programId, const LayerSpec& details, Copies copies) {
+    return _impl->core->addLayer(programId, details, copies);
+}
+
+bool MediaEngine::removeProgram(uint64_t programId, Copies copies) {
+    return _impl->core->removeProgram(programId, copies);
+}
+
+bool MediaEngine::setProgramLocked(uint64_t programId, bool locked, Copies copies) {
+    return _impl->core->setProgramLocked(programId, locked, copies);
+}
+
+bool MediaEngine::renameProgram(uint64_t programId, const std::string& name, Copies copies) {
+    return _impl->core->renameProgram(programId, name, copies);
+}
+
+std::shared_ptr<EngineProgram> MediaEngine::program(uint64_t programId, int32_t editingMode) const {
+    return detail::isEditingMode(editingMode) ? _impl->core->findProgram(programId, editingMode)
+                                              : nullptr;
+}
+
+std::shared_ptr<EngineMedia> MediaEngine::media(uint64_t mediaId, int32_t editingMode) const {
+    return detail::isEditingMode(editingMode) ? _impl->core->findMedia(mediaId, editingMode)
+                                              : nullptr;
+}
+
+std::shared_ptr<EngineMedia> MediaEngine::mediaOfLayer(uint64_t programMediaId,
+                                                       int32_t editingMode) const {
+    const auto programMedia = detail::isEditingMode(editingMode)
+                                  ? _impl->core->findProgramMedia(programMediaId, editingMode)
+                                  : nullptr;
+    return programMedia ? programMedia->engineMedia() : nullptr;
+}
+
+std::size_t MediaEngine::groupCount() const {
+    return _impl->core->groups().size();
+}
+
+std::size_t MediaEngine::programCount(int32_t editingMode) const {
+    return detail::isEditingMode(editingMode) ? _impl->core->programCount(editingMode) : 0;
+}
+
+}  // namespace vireo::host

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace vireo::host::detail {
+
+// The signals a change queues while it holds the engine's lock, emitted in order once the lock
+// is released: slots may then call back into the engine, even from other threads.
+class PendingSignals {
+public:
+    PendingSignals() = default;
+    PendingSignals(const PendingSignals&) = delete;
+    PendingSignals& operator=(const PendingSignals&) = delete;
+
+    template <typename Emission>
+    void add(Emission&& emission) {
+        _emissions.emplace_back(std::forward<Emission>(emission));
+    }
+
+    // Lock released.
+    void emit() {
+        for (const auto& emission : std::exchange(_emissions, {})) {
+            emission();
+        }
+    }
+
+private:
+    std::vector<std::function<void()>> _emissions;
+};
+
+}  // namespace vireo::host::detail

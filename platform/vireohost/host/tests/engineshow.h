@@ -1,0 +1,175 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include <orla/mediadispatch/iprogramdispatch.h>
+#include <orla/mediaoutput/imediaoutputlayoutmgr.h>
+#include <vireohost/mediaengine.h>
+
+namespace vireo::host::testing {
+
+using orla::mediadispatch::kPreviewMode;
+using orla::mediadispatch::kStageMode;
+
+inline LayerSpec layer(const std::string& name, int32_t kind, int64_t durationMs = 0) {
+    LayerSpec details;
+    details.name = name;
+    details.kind = kind;
+    details.durationMs = durationMs;
+    return details;
+}
+
+// The show every engine test starts from, with a hand-driven clock. Ids (see MediaEngine), the
+// same in both copies:
+//   1001 group "Main"
+//     1002 "Opening":  1003/1004/1005 "Opening film" (video, 10 s), 1006/1007/1008 "Logo" (image)
+//     1009 "Keynote" (locked): 1010/1011/1012 "Slides" (presentation)
+//     1013 "Finale" (follows stage): 1014/1015/1016 "Camera" (live input)
+//   1017 group "Breaks"
+//     1018 "Countdown": 1019/1020/1021 "Countdown clip" (video, 5 s)
+//     1022 "Empty" (no layers)
+// (media / program media / patch for each layer)
+struct Show {
+    Show() : engine([this] { return nowMs; }) {
+        using namespace orla::mediadispatch;
+        main = engine.addGroup("Main");
+        opening = engine.addProgram(main, {"Opening", false, false});
+        LayerSpec film = layer("Opening film", kProgramMediaVideo, 10000);
+        film.volume = 80;
+        film.x = 10.0f;
+        film.y = 20.0f;
+        film.width = 1280.0f;
+        film.height = 720.0f;
+        film.rotation = 90.0f;
+        film.patchLocked = true;
+        film.ratioLocked = true;
+        openingFilm = engine.addLayer(opening, film);
+        openingLogo = engine.addLayer(opening, layer("Logo", kProgramMediaImage));
+        keynote = engine.addProgram(main, {"Keynote", true, false});
+        keynoteSlides = engine.addLayer(keynote, layer("Slides", kProgramMediaPresentation));
+        finale = engine.addProgram(main, {"Finale", false, true});
+        finaleCamera = engine.addLayer(finale, layer("Camera", kProgramMediaLiveInput));
+        breaks = engine.addGroup("Breaks");
+        countdown = engine.addProgram(breaks, {"Countdown", false, false});
+        countdownClip =
+            engine.addLayer(countdown, layer("Countdown clip", kProgramMediaVideo, 5000));
+        empty = engine.addProgram(breaks, {"Empty", false, false});
+    }
+
+    std::shared_ptr<ProgramDispatch> dispatch() const { return engine.programDispatch(); }
+    int32_t state(uint64_t programId, int32_t mode = kStageMode) const {
+        return engine.program(programId, mode)->playState();
+    }
+    int32_t mediaState(uint64_t programMediaId, int32_t mode = kStageMode) const {
+        return engine.mediaOfLayer(programMediaId, mode)->playState();
+    }
+    uint64_t current(int32_t mode) const {
+        const auto program = dispatch()->currentProgram(mode);
+        return program ? program->id() : 0;
+    }
+    void play(uint64_t programId, int32_t mode = kStageMode) {
+        dispatch()->play(request(programId, mode));
+    }
+    void pause(uint64_t programId, int32_t mode = kStageMode) {
+        dispatch()->pause(request(programId, mode));
+    }
+    void stop(uint64_t programId, int32_t mode = kStageMode) {
+        dispatch()->stop(request(programId, mode));
+    }
+    static orla::mediadispatch::ProgramRequest request(uint64_t programId, int32_t mode) {
+        orla::mediadispatch::ProgramRequest r;
+        r.programId = programId;
+        r.editingMode = mode;
+        return r;
+    }
+
+    int64_t nowMs = 0;
+    MediaEngine engine;
+    uint64_t main = 0, opening = 0, openingFilm = 0, openingLogo = 0, keynote = 0,
+             keynoteSlides = 0, finale = 0, finaleCamera = 0, breaks = 0, countdown = 0,
+             countdownClip = 0, empty = 0;
+};
+
+// Records every engine signal as a line of text, in emission order. It connects through the
+// host interfaces only, as a client of the engine would, to the programs and medias of both
+// copies that exist when it is made.
+class SignalLog {
+public:
+    explicit SignalLog(MediaEngine& engine) {
+        using namespace orla::mediadispatch;
+        const auto dispatchObject = engine.programDispatch();
+        IProgramDispatch& dispatch = *dispatchObject;
+        orla::mediaoutput::IMediaOutputLayoutMgr& layouts = *engine.outputLayoutMgr();
+        keep(dispatch.programAdded.connect([this](std::weak_ptr<IProgram> program) {
+            const auto added = program.lock();
+            add(fmt::format("program added {} ({})", added->id(), added->editingMode()));
+        }));
+        keep(dispatch.programRemoved.connect(
+            [this](uint64_t id) { add(fmt::format("removed {}", id)); }));
+        keep(dispatch.programPlayStateChanged.connect(
+            [this](std::shared_ptr<IProgram> program, int32_t state, int32_t mode) {
+                add(fmt::format("program {} -> {} ({})", program->id(), state, mode));
+            }));
+        keep(dispatch.programLockChanged.connect(
+            [this](uint64_t id, uint64_t group, bool locked, int32_t mode) {
+                add(fmt::format("lock {} {} {} ({})", id, group, locked, mode));
+            }));
+        keep(dispatch.groupAdded.connect([this](std::weak_ptr<IProgramGroup> group) {
+            add(fmt::format("group added {}", group.lock()->id()));
+        }));
+        keep(dispatchObject->currentProgramChanged.connect(
+            [this](uint64_t id, int32_t mode) { add(fmt::format("current {} ({})", id, mode)); }));
+        keep(layouts.editingModeChanged.connect(
+            [this](int32_t mode) { add(fmt::format("mode {}", mode)); }));
+        std::vector<std::weak_ptr<IProgramGroup>> groups;
+        dispatch.programGroups(groups);
+        for (const int32_t mode : {kStageMode, kPreviewMode}) {
+            for (const auto& group : groups) {
+                std::vector<std::weak_ptr<IProgram>> programs;
+                group.lock()->programs(programs, mode);
+                for (const auto& weak : programs) {
+                    connectProgram(*weak.lock());
+                }
+            }
+        }
+    }
+
+    std::vector<std::string> take() { return std::exchange(_events, {}); }
+
+private:
+    void connectProgram(orla::mediadispatch::IProgram& program) {
+        using vireo::mediadispatch::IMedia;
+        const int32_t mode = program.editingMode();
+        keep(program.changed.connect(
+            [this, id = program.id(), mode] { add(fmt::format("changed {} ({})", id, mode)); }));
+        for (const auto& programMedia : program.medias()) {
+            const auto media = programMedia->media();
+            keep(media->playStateChanged.connect(
+                [this](std::shared_ptr<IMedia> m, int32_t state, int32_t signalMode) {
+                    add(fmt::format("media {} -> {} ({})", m->id(), state, signalMode));
+                }));
+            keep(media->audioChanged.connect([this, id = media->id(), mode](std::weak_ptr<IMedia>) {
+                add(fmt::format("audio {} ({})", id, mode));
+            }));
+            keep(media->propertyChanged.connect(
+                [this, id = media->id(), mode](std::weak_ptr<IMedia>) {
+                    add(fmt::format("property {} ({})", id, mode));
+                }));
+        }
+    }
+    void add(std::string event) { _events.push_back(std::move(event)); }
+    void keep(sigslot::connection connection) { _connections.emplace_back(connection); }
+
+    std::vector<std::string> _events;
+    std::vector<sigslot::scoped_connection> _connections;
+};
+
+using Events = std::vector<std::string>;
+
+}  // namespace vireo::host::testing

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include <orla/mediadispatch/iprogramdispatch.h>
+#include <orla/mediaoutput/iglobalctrl.h>
+#include <orla/settings/iorlasettings.h>
+#include <vireo/ivxruntime.h>
+
+#include "core/hostcall.h"
+#include "core/serviceref.h"
+#include "orlacentralcontrolprotocol/centralcontrolprotocolproxy.h"
+#include "programs/programnumbers.h"
+
+namespace orla::centralcontrol {
+
+using orla::mediadispatch::IProgramDispatch;
+using orla::mediaoutput::IGlobalCtrl;
+
+// Host binding: the runtime, the host's services and the controller numbers. Every member
+// may be read from any thread.
+class CentralControlProtocolProxy::Impl {
+public:
+    explicit Impl(CentralControlProtocolProxy* owner) : proxy(owner) {}
+
+    // Queues work for the host thread. It does nothing once the proxy is gone, its lambdas
+    // log under `name`, and nothing it throws gets past it.
+    void post(const char* file, int line, const char* name, std::function<void()> work) const;
+    // The same wrapping, for work the runtime runs from a timer.
+    std::function<void()> hostTask(const char* name, std::function<void()> work) const;
+    // Runs work on the host thread and returns once it ran (see runOnHostThread).
+    bool runOnHostThread(const char* file, int line, const char* name,
+                         const std::function<void()>& work, WhenRefused refused) const;
+    bool isPrimaryInstance() const;
+
+    CentralControlProtocolProxy* const proxy;
+
+    std::atomic<vireo::IVXRuntime*> runtime{nullptr};
+    std::atomic<orla::settings::IOrlaSettings*> settings{nullptr};
+    WeakService<IProgramDispatch> programDispatch;
+    WeakService<IGlobalCtrl> globalCtrl;
+    ProgramNumbers programNumbers;
+};
+
+}  // namespace orla::centralcontrol

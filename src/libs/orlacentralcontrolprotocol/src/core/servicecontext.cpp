@@ -1,0 +1,84 @@
+#include "core/servicecontext.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <tkspdlog/tklog.h>
+
+#include <orlacentralcontrolwire/frame.h>
+
+#include "core/commonimpl.h"
+
+namespace orla::centralcontrol {
+
+void ServiceContext::post(const char* file, int line, const char* name,
+                          std::function<void()> work) const {
+    _impl.post(file, line, name, std::move(work));
+}
+
+bool ServiceContext::isPrimaryInstance() const {
+    return _impl.isPrimaryInstance();
+}
+
+void ServiceContext::reply(const RecvMsgStru& to, std::string_view payload) const {
+    send(to, payload, {});
+}
+
+void ServiceContext::replyAs(uint16_t type, const RecvMsgStru& to, std::string_view payload) const {
+    RecvMsgStru answer = to;
+    answer.msgType = type;
+    reply(answer, payload);
+}
+
+void ServiceContext::broadcastOnUdp(uint16_t type, std::string_view payload) const {
+    const auto frame = wire::encodeFrame(type, payload);
+    if (!frame) {
+        TK_WARN("broadcast of type {} with {} payload bytes does not fit a frame; not sent", type,
+                payload.size());
+        return;
+    }
+    _common.broadcastOnUdp(*frame);
+}
+
+void ServiceContext::broadcastOnTcp(uint16_t type, std::string_view payload) const {
+    RecvMsgStru everyone;
+    everyone.channelType = static_cast<int32_t>(ChannelType::Tcp);
+    everyone.msgType = type;
+    SendOptions toAllTcp;
+    toAllTcp.tcpBroadcast = true;
+    send(everyone, payload, toAllTcp);
+}
+
+void ServiceContext::send(const RecvMsgStru& to, std::string_view payload,
+                          SendOptions options) const {
+    // Narrowed without wrapping, so the reply path sees a length it refuses.
+    const auto length = static_cast<int32_t>(
+        std::min<std::size_t>(payload.size(), std::numeric_limits<int32_t>::max()));
+    _common.sendReply(reinterpret_cast<const uint8_t*>(payload.data()), length, options, to);
+}
+
+std::shared_ptr<orla::mediadispatch::IProgramDispatch> ServiceContext::programDispatch() const {
+    return _impl.programDispatch.get();
+}
+
+std::shared_ptr<orla::mediaoutput::IMediaOutputLayoutMgr> ServiceContext::outputLayoutMgr() const {
+    return _common.outputLayoutMgr.get();
+}
+
+std::shared_ptr<orla::mediaoutput::IGlobalCtrl> ServiceContext::globalCtrl() const {
+    return _impl.globalCtrl.get();
+}
+
+ProgramNumbers& ServiceContext::programNumbers() const {
+    return _impl.programNumbers;
+}
+
+ControllerState& ServiceContext::state() const {
+    return _common.state;
+}
+
+CentralControlProtocolProxy& ServiceContext::proxy() const {
+    return *_impl.proxy;
+}
+
+}  // namespace orla::centralcontrol

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/servicecontext.h"
+#include "dispatch/requesttable.h"
+#include "programs/programlookups.h"
+
+namespace orla::centralcontrol {
+
+// The program and layer lists, the program on stage, and the editing mode.
+class ProgramQueries {
+public:
+    explicit ProgramQueries(const ServiceContext& context) : _context(context), _lookups(context) {}
+
+    void registerRequests(RequestTable& table);
+
+private:
+    void onGetProgramList(const Request& request);
+    void onGetLayerList(const Request& request);
+    void getStageProgID(const Request& request);
+    void queryEditingMode(const Request& request);
+    void switchEditingMode(const Request& request);
+
+    const ServiceContext& _context;
+    const ProgramLookups _lookups;
+};
+
+}  // namespace orla::centralcontrol
