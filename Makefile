@@ -14,7 +14,7 @@ NON_GUI_TESTS := sigslot_test tkspdlog_test vxcutils_test orlacentralcontrolnetw
                  vxltc_test vxltc_pulseaudio_test vxextdevmgr_test vxmtc_test vireotimecode_test
 THREADING_TESTS := sigslot_test tkspdlog_test orlacentralcontrolnetwork_test vireohost_test \
                    orlacentralcontrolprotocol_test vxextdevmgr_test vxmtc_test
-FUZZ_TARGETS := parsingdata_fuzz
+FUZZ_TARGETS := parsingdata_fuzz frameassembler_fuzz
 
 .PHONY: all deps build run test test-default test-asan test-tsan bench fuzz format clean
 

@@ -12,6 +12,8 @@ packages=(
   qtbase5-dev qtbase5-dev-tools qtmultimedia5-dev libqt5multimedia5-plugins
   libspdlog-dev libfmt-dev libltc-dev libmsgpack-cxx-dev libasio-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # vireo-ctl's command line
+  libcli11-dev
   # timecode inputs: MIDI through RtMidi over JACK (jackd2 and librtmidi-dev must come in
   # one command: jackd2 alone replaces what librtmidi-dev needs), audio through PulseAudio
   jackd2 libjack-jackd2-dev librtmidi-dev pulseaudio pulseaudio-utils

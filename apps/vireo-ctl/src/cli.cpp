@@ -102,7 +102,7 @@ int report(std::ostream& err, const std::string& message, int code) {
 
 int runDiscover(const Invocation& invocation, Printer& printer, std::ostream& err) {
     ControlClient client;
-    if (!client.bindUdp(kControllerUdpPort)) {
+    if (!client.bindUdp(wire::kControllerUdpPort)) {
         return report(err, client.lastError(), kExitFailure);
     }
     InterruptGuard guard(client);
@@ -181,7 +181,7 @@ int runRequest(const Invocation& invocation, Printer& printer, std::ostream& err
     ControlClient client;
     // Bound before anything is sent, so that no answer can arrive before we listen.
     if (options.udp || row.answer == AnswerMode::Broadcast) {
-        if (!client.bindUdp(kControllerUdpPort)) {
+        if (!client.bindUdp(wire::kControllerUdpPort)) {
             return report(err, client.lastError(), kExitFailure);
         }
     }
@@ -208,6 +208,10 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const ParseResult parsed = parseCommandLine(args);
     if (parsed.help) {
         out << usageText();
+        return kExitOk;
+    }
+    if (parsed.version) {
+        out << versionText() << '\n';
         return kExitOk;
     }
     if (!parsed.invocation) {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
+
+#include <orlacentralcontrolwire/codes.h>
+#include <CLI/CLI.hpp>
 
 #include "vireoctl/requests.h"
 
@@ -32,40 +36,60 @@ Bytes buildRaw(const CommandRow&, const CommandArgs& args) {
     return args.raw;
 }
 
+namespace rq = wire::requests;
+namespace an = wire::answers;
 using A = ArgKind;
 using M = AnswerMode;
 
 // clang-format off
 const std::vector<CommandRow> kCommands = {
-//   name             word       arg        hint          default  limit const request                  build              answer                     mode           seconds help
-    {"identify",      "",        A::Text,   "[TEXT]",     "Talor", 63,   0, msg::kIdentify,            buildIdentify,     msg::kIdentity,            M::One,        0,  "handshake; prints the server identity"},
-    {"list",          "",        A::None,   "",           "",      0,    0, msg::kProgramList,         buildEmpty,        msg::kProgramList,         M::UntilQuiet, 0,  "list all programs, one line each"},
-    {"play",          "",        A::Index,  "INDEX",      "",      0,    0, msg::kPlayIndex,           buildNumber,       0,                         M::None,       0,  "play the program at INDEX of the current group (or `current`)"},
-    {"pause",         "",        A::Index,  "INDEX",      "",      0,    0, msg::kPauseIndex,          buildNumber,       0,                         M::None,       0,  "pause the program at INDEX (or `current`)"},
-    {"stop",          "",        A::Index,  "INDEX",      "",      0,    0, msg::kStopIndex,           buildNumber,       0,                         M::None,       0,  "stop the program at INDEX (or `current`)"},
-    {"play-number",   "",        A::Number, "N",          "",      0,    0, msg::kPlayNumber,          buildNumber,       0,                         M::None,       0,  "play the program with controller number N"},
-    {"pause-number",  "",        A::Number, "N",          "",      0,    0, msg::kPauseNumber,         buildNumber,       0,                         M::None,       0,  "pause the program with controller number N"},
-    {"stop-number",   "",        A::Number, "N",          "",      0,    0, msg::kStopNumber,          buildNumber,       0,                         M::None,       0,  "stop the program with controller number N"},
-    {"select",        "",        A::Number, "N",          "",      0,    0, msg::kSelectProgram,       buildNumber,       0,                         M::None,       0,  "select the program with controller number N"},
-    {"next",          "",        A::None,   "",           "",      0,    1, msg::kNextProgram,         buildConstantByte, 0,                         M::None,       0,  "play the program after the current one"},
-    {"prev",          "",        A::None,   "",           "",      0,    0, msg::kNextProgram,         buildConstantByte, 0,                         M::None,       0,  "play the program before the current one"},
-    {"global",        "play",    A::None,   "",           "",      0,    0, msg::kGlobalPlayState,     buildConstantByte, 0,                         M::None,       0,  "play all programs"},
-    {"global",        "pause",   A::None,   "",           "",      0,    1, msg::kGlobalPlayState,     buildConstantByte, 0,                         M::None,       0,  "pause all programs"},
-    {"global",        "stop",    A::None,   "",           "",      0,    2, msg::kGlobalPlayState,     buildConstantByte, 0,                         M::None,       0,  "stop all programs"},
-    {"layers",        "",        A::None,   "",           "",      0,    0, msg::kLayerList,           buildEmpty,        msg::kLayerList,           M::Broadcast,  0,  "layers of the current program (answered by UDP broadcast)"},
-    {"stage-program", "",        A::None,   "",           "",      0,    0, msg::kStageProgram,        buildEmpty,        msg::kStageProgramAnswer,  M::One,        0,  "number and play state of the current program"},
-    {"editing-mode",  "",        A::None,   "",           "",      0,    0, msg::kEditingMode,         buildEmpty,        msg::kEditingMode,         M::One,        0,  "query the editing mode"},
-    {"editing-mode",  "stage",   A::None,   "",           "",      0,    0, msg::kEditingModeStage,    buildEmpty,        msg::kEditingModeStage,    M::One,        0,  "switch to the stage editing mode"},
-    {"editing-mode",  "preview", A::None,   "",           "",      0,    0, msg::kEditingModePreview,  buildEmpty,        msg::kEditingModePreview,  M::One,        0,  "switch to the preview editing mode"},
-    {"status",        "",        A::None,   "",           "",      0,    0, msg::kStatusProbe,         buildEmpty,        msg::kStatus,              M::One,        0,  "is the service alive"},
-    {"stage-scale",   "",        A::None,   "",           "",      0,    0, msg::kStageScale,          buildStageScale,   msg::kStageScale,          M::One,        0,  "stage scale in percent"},
-    {"tern-switch",   "",        A::Text,   "[TEXT]",     "ZELK",  31,   0, msg::kTernSwitch,          buildTernSwitch,   msg::kTernSwitch,          M::One,        0,  "tern switch (ZELK turns the tern mode on for good)"},
-    {"discover",      "",        A::None,   "",           "",      0,    0, 0,                         nullptr,           msg::kPresence,            M::Presence,   12, "print presence announcements heard on UDP 18961"},
-    {"watch",         "",        A::None,   "",           "",      0,    0, 0,                         nullptr,           0,                         M::Stream,     0,  "print every frame the server pushes over TCP"},
-    {"raw",           "",        A::Raw,    "TYPE [HEX]", "",      0,    0, 0,                         buildRaw,          0,                         M::Everything, 0,  "send any frame; print what comes back"},
+    {"identify",      "",        A::Text,   "Talor", kIdentifyTextLimit,   0, rq::kIdentify,             buildIdentify,     an::kIdentity,            M::One,        0,  "handshake; prints the server identity"},
+    {"list",          "",        A::None,   "",      0,                    0, rq::kGetProgramList,       buildEmpty,        rq::kGetProgramList,      M::UntilQuiet, 0,  "list all programs, one line each"},
+    {"play",          "",        A::Index,  "",      0,                    0, rq::kPlayProgram,          buildNumber,       0,                        M::None,       0,  "play the program at INDEX of the current group (or `current`)"},
+    {"pause",         "",        A::Index,  "",      0,                    0, rq::kPauseProgram,         buildNumber,       0,                        M::None,       0,  "pause the program at INDEX (or `current`)"},
+    {"stop",          "",        A::Index,  "",      0,                    0, rq::kStopProgram,          buildNumber,       0,                        M::None,       0,  "stop the program at INDEX (or `current`)"},
+    {"play-number",   "",        A::Number, "",      0,                    0, rq::kPlayProgramById,      buildNumber,       0,                        M::None,       0,  "play the program with controller number N"},
+    {"pause-number",  "",        A::Number, "",      0,                    0, rq::kPauseProgramById,     buildNumber,       0,                        M::None,       0,  "pause the program with controller number N"},
+    {"stop-number",   "",        A::Number, "",      0,                    0, rq::kStopProgramById,      buildNumber,       0,                        M::None,       0,  "stop the program with controller number N"},
+    {"select",        "",        A::Number, "",      0,                    0, rq::kSelectProgram,        buildNumber,       0,                        M::None,       0,  "select the program with controller number N"},
+    {"next",          "",        A::None,   "",      0,                    1, rq::kPlayNeighbourProgram, buildConstantByte, 0,                        M::None,       0,  "play the program after the current one"},
+    {"prev",          "",        A::None,   "",      0,                    0, rq::kPlayNeighbourProgram, buildConstantByte, 0,                        M::None,       0,  "play the program before the current one"},
+    {"global",        "play",    A::None,   "",      0,                    0, rq::kSetGlobalPlayState,   buildConstantByte, 0,                        M::None,       0,  "play all programs"},
+    {"global",        "pause",   A::None,   "",      0,                    1, rq::kSetGlobalPlayState,   buildConstantByte, 0,                        M::None,       0,  "pause all programs"},
+    {"global",        "stop",    A::None,   "",      0,                    2, rq::kSetGlobalPlayState,   buildConstantByte, 0,                        M::None,       0,  "stop all programs"},
+    {"layers",        "",        A::None,   "",      0,                    0, rq::kGetLayerList,         buildEmpty,        rq::kGetLayerList,        M::Broadcast,  0,  "layers of the current program (answered by UDP broadcast)"},
+    {"stage-program", "",        A::None,   "",      0,                    0, rq::kGetStageProgram,      buildEmpty,        an::kStageProgram,        M::One,        0,  "number and play state of the current program"},
+    {"editing-mode",  "",        A::None,   "",      0,                    0, rq::kQueryEditingMode,     buildEmpty,        rq::kQueryEditingMode,    M::One,        0,  "query the editing mode"},
+    {"editing-mode",  "stage",   A::None,   "",      0,                    0, rq::kSwitchToStageMode,    buildEmpty,        rq::kSwitchToStageMode,   M::One,        0,  "switch to the stage editing mode"},
+    {"editing-mode",  "preview", A::None,   "",      0,                    0, rq::kSwitchToPreviewMode,  buildEmpty,        rq::kSwitchToPreviewMode, M::One,        0,  "switch to the preview editing mode"},
+    {"status",        "",        A::None,   "",      0,                    0, rq::kStatusProbe,          buildEmpty,        an::kStatus,              M::One,        0,  "is the service alive"},
+    {"stage-scale",   "",        A::None,   "",      0,                    0, rq::kQueryStageScale,      buildStageScale,   rq::kQueryStageScale,     M::One,        0,  "stage scale in percent"},
+    {"tern-switch",   "",        A::Text,   "ZELK",  kTernSwitchTextLimit, 0, rq::kTernSwitch,           buildTernSwitch,   rq::kTernSwitch,          M::One,        0,  "tern switch (ZELK turns the tern mode on for good)"},
+    {"discover",      "",        A::None,   "",      0,                    0, 0,                         nullptr,           an::kPresence,            M::Presence,   12, "print presence announcements heard on UDP 18961"},
+    {"watch",         "",        A::None,   "",      0,                    0, 0,                         nullptr,           0,                        M::Stream,     0,  "print every frame the server pushes over TCP"},
+    {"raw",           "",        A::Raw,    "",      0,                    0, 0,                         buildRaw,          0,                        M::Everything, 0,  "send any frame; print what comes back"},
 };
 // clang-format on
 
+bool timed(const CommandRow& row) {
+    return row.answer == AnswerMode::Stream || row.answer == AnswerMode::Presence;
+}
+
+std::string rowUsage(const CommandRow& row) {
+    std::string usage(row.name);
+    for (std::string_view part : {row.word, argumentHint(row.arg)}) {
+        if (!part.empty()) {
+            usage += " ";
+            usage += part;
+        }
+    }
+    if (timed(row)) {
+        usage += " [--seconds S]";
+    }
+    return usage;
+}
+
+// Decimal, or hex after 0x.
 template <typename Int>
 std::optional<Int> parseUnsigned(std::string_view text) {
     int base = 10;
@@ -81,260 +105,275 @@ std::optional<Int> parseUnsigned(std::string_view text) {
     return value;
 }
 
-std::optional<double> parseSeconds(const std::string& text) {
+// A number from `low` to `high`, or a usage error naming the option or argument.
+template <typename Int>
+Int numberIn(const std::string& name, const std::string& text, Int low, Int high,
+             const std::string& what) {
+    const auto value = parseUnsigned<Int>(text);
+    if (!value || *value < low || *value > high) {
+        throw CLI::ValidationError(name, text + " is not " + what);
+    }
+    return *value;
+}
+
+double secondsIn(const std::string& text) {
+    std::size_t used = 0;
+    double value = 0;
     try {
-        std::size_t used = 0;
-        const double value = std::stod(text, &used);
-        if (used != text.size() || !std::isfinite(value) || value <= 0 || value > 1e6) {
-            return std::nullopt;
-        }
-        return value;
+        value = std::stod(text, &used);
     } catch (const std::exception&) {
-        return std::nullopt;
+        used = 0;
     }
+    if (used == 0 || used != text.size() || !std::isfinite(value) || value <= 0 || value > 1e6) {
+        throw CLI::ValidationError("--seconds", text + " is not a positive number of seconds");
+    }
+    return value;
 }
 
-std::string rowUsage(const CommandRow& row) {
-    std::string usage(row.name);
-    for (std::string_view part : {row.word, row.argHint}) {
-        if (!part.empty()) {
-            usage += " ";
-            usage += part;
-        }
-    }
-    if (row.answer == AnswerMode::Stream || row.answer == AnswerMode::Presence) {
-        usage += " [--seconds S]";
-    }
-    return usage;
-}
-
-// Words that select rows of a command, e.g. "stage, preview" for editing-mode.
-std::string wordsOf(std::string_view name) {
-    std::string words;
-    for (const CommandRow& row : kCommands) {
-        if (row.name == name && !row.word.empty()) {
-            words += words.empty() ? "" : ", ";
-            words += row.word;
-        }
-    }
-    return words;
-}
-
-class Parser {
+// The command line as CLI11 sees it: the options, and one subcommand per command name of the
+// table. Values are checked as they are taken; the row is picked once parsing is done.
+class CommandLine {
 public:
-    explicit Parser(const std::vector<std::string>& args) : _args(args) {}
-
-    ParseResult run() {
-        ParseResult result;
-        std::vector<std::string> positional;
-        std::optional<double> seconds;
-        bool optionsEnded = false;
-        for (_at = 0; _at < _args.size(); ++_at) {
-            const std::string& arg = _args[_at];
-            if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-                positional.push_back(arg);
-                continue;
-            }
-            if (arg == "--") {
-                optionsEnded = true;
-                continue;
-            }
-            const auto equals = arg.find('=');
-            const std::string name = arg.substr(0, equals);
-            _inlineValue.reset();
-            if (equals != std::string::npos) {
-                _inlineValue = arg.substr(equals + 1);
-            }
-            if (name == "--help") {
-                result.help = true;
-                return result;
-            }
-            if (name == "--json" || name == "--udp") {
-                if (_inlineValue) {
-                    return error(name + " takes no value");
-                }
-                (name == "--json" ? _options.json : _options.udp) = true;
-            } else if (name == "--host") {
-                auto value = takeValue(name);
-                if (!value || value->empty()) {
-                    return error("--host needs a host name or address");
-                }
-                _options.host = *value;
-            } else if (name == "--tcp-port" || name == "--udp-port") {
-                auto value = takeValue(name);
-                auto port = value ? parseUnsigned<std::uint16_t>(*value) : std::nullopt;
-                if (!port || *port == 0) {
-                    return error(name + " needs a port number from 1 to 65535");
-                }
-                (name == "--tcp-port" ? _options.tcpPort : _options.udpPort) = *port;
-                (name == "--tcp-port" ? _tcpPortGiven : _udpPortGiven) = true;
-            } else if (name == "--timeout") {
-                auto value = takeValue(name);
-                auto ms = value ? parseUnsigned<std::uint32_t>(*value) : std::nullopt;
-                if (!ms || *ms == 0 || *ms > 3600000) {
-                    return error("--timeout needs milliseconds from 1 to 3600000");
-                }
-                _options.timeoutMs = static_cast<int>(*ms);
-            } else if (name == "--seconds") {
-                auto value = takeValue(name);
-                seconds = value ? parseSeconds(*value) : std::nullopt;
-                if (!seconds) {
-                    return error("--seconds needs a positive number of seconds");
-                }
-            } else {
-                return error("unknown option " + name);
+    CommandLine() {
+        _app.set_help_flag("-h,--help", "print this text");
+        _app.set_version_flag("--version", versionText(), "print the version");
+        // Options may also follow the command, and help there means this help.
+        _app.fallthrough();
+        _app.require_subcommand(0, 1);
+        addOptions();
+        for (auto row = kCommands.begin(); row != kCommands.end(); ++row) {
+            const auto sameName = [&](const CommandRow& r) { return r.name == row->name; };
+            if (std::find_if(kCommands.begin(), row, sameName) == row) {
+                addCommand(*row);
             }
         }
-        if (_options.udp && _tcpPortGiven) {
-            return error("--tcp-port and --udp exclude each other");
-        }
-        if (_udpPortGiven && !_options.udp) {
-            return error("--udp-port needs --udp");
-        }
-        if (positional.empty()) {
-            return error("no command given");
-        }
-        return command(positional, seconds);
     }
+
+    ParseResult parse(std::vector<std::string> args);
+    std::string usage() const;
 
 private:
-    ParseResult error(std::string message) {
-        ParseResult result;
-        result.error = std::move(message);
-        return result;
-    }
+    void addOptions();
+    void addCommand(const CommandRow& first);
 
-    std::optional<std::string> takeValue(const std::string&) {
-        if (_inlineValue) {
-            return _inlineValue;
-        }
-        if (_at + 1 >= _args.size()) {
-            return std::nullopt;
-        }
-        return _args[++_at];
-    }
-
-    ParseResult command(const std::vector<std::string>& words, std::optional<double> seconds) {
-        const std::string& name = words[0];
-        const CommandRow* plain = nullptr;
-        const CommandRow* chosen = nullptr;
-        bool known = false;
-        for (const CommandRow& row : kCommands) {
-            if (row.name != name) {
-                continue;
-            }
-            known = true;
-            if (row.word.empty()) {
-                plain = &row;
-            } else if (words.size() > 1 && words[1] == row.word) {
-                chosen = &row;
-            }
-        }
-        if (!known) {
-            return error("unknown command " + name);
-        }
-        std::vector<std::string> rest(words.begin() + 1, words.end());
-        const std::string choices = wordsOf(name);
-        if (chosen != nullptr) {
-            rest.erase(rest.begin());
-        } else if (plain != nullptr &&
-                   (rest.empty() || plain->arg != ArgKind::None || choices.empty())) {
-            chosen = plain;
-        } else if (plain != nullptr) {
-            return error(name + " takes nothing or one of: " + choices);
-        } else {
-            return error(name + " needs one of: " + choices);
-        }
-        Invocation invocation;
-        invocation.options = _options;
-        invocation.command = chosen;
-        if (auto problem = arguments(*chosen, rest, invocation.args)) {
-            return error(*problem);
-        }
-        const bool timed =
-            chosen->answer == AnswerMode::Stream || chosen->answer == AnswerMode::Presence;
-        if (seconds && !timed) {
-            return error("--seconds is only for discover and watch");
-        }
-        invocation.args.seconds = seconds.value_or(chosen->defaultSeconds);
-        if (chosen->answer == AnswerMode::Stream && _options.udp) {
-            return error(name + " needs TCP: the server pushes notifications only there");
-        }
-        ParseResult result;
-        result.invocation = std::move(invocation);
-        return result;
-    }
-
-    std::optional<std::string> arguments(const CommandRow& row,
-                                         const std::vector<std::string>& rest, CommandArgs& out) {
-        const std::string usage = rowUsage(row);
-        switch (row.arg) {
-            case ArgKind::None:
-                if (!rest.empty()) {
-                    return usage + ": unexpected argument " + rest[0];
-                }
-                return std::nullopt;
-            case ArgKind::Index:
-            case ArgKind::Number: {
-                if (rest.size() != 1) {
-                    return "usage: " + usage;
-                }
-                if (row.arg == ArgKind::Index && rest[0] == "current") {
-                    out.number = kCurrentProgram;
-                    return std::nullopt;
-                }
-                const auto value = parseUnsigned<std::uint32_t>(rest[0]);
-                if (!value) {
-                    return usage + ": " + rest[0] + " is not a number from 0 to 4294967295" +
-                           (row.arg == ArgKind::Index ? " or current" : "");
-                }
-                out.number = *value;
-                return std::nullopt;
-            }
-            case ArgKind::Text:
-                if (rest.size() > 1) {
-                    return "usage: " + usage;
-                }
-                out.text = rest.empty() ? std::string(row.defaultText) : rest[0];
-                if (out.text.size() > row.textLimit) {
-                    return usage + ": TEXT is longer than " + std::to_string(row.textLimit) +
-                           " bytes";
-                }
-                return std::nullopt;
-            case ArgKind::Raw: {
-                if (rest.empty() || rest.size() > 2) {
-                    return "usage: " + usage;
-                }
-                const auto type = parseUnsigned<std::uint16_t>(rest[0]);
-                if (!type) {
-                    return usage + ": " + rest[0] + " is not a type from 0 to 65535";
-                }
-                out.rawType = *type;
-                if (rest.size() == 2) {
-                    auto bytes = parseHex(rest[1]);
-                    if (!bytes) {
-                        return usage + ": " + rest[1] + " is not hex bytes";
-                    }
-                    if (bytes->size() > kMaxPayload) {
-                        return usage + ": more than 65535 payload bytes";
-                    }
-                    out.raw = std::move(*bytes);
-                }
-                return std::nullopt;
-            }
-        }
-        return std::nullopt;
-    }
-
-    const std::vector<std::string>& _args;
-    std::size_t _at = 0;
-    std::optional<std::string> _inlineValue;
+    CLI::App _app{"command-line central controller", "vireo-ctl"};
+    CLI::Option* _udp = nullptr;
     Options _options;
-    bool _tcpPortGiven = false;
-    bool _udpPortGiven = false;
+    CommandArgs _args;
+    std::string _word;
+    std::optional<std::string> _text;
+    std::optional<double> _seconds;
 };
 
+void CommandLine::addOptions() {
+    const Options defaults;
+    _app.add_option("--host", _options.host, "server address (default " + defaults.host + ")")
+        ->type_name("H")
+        ->check(CLI::Validator(
+            [](const std::string& host) {
+                return host.empty() ? std::string("needs a host name or address") : std::string();
+            },
+            ""));
+    const auto port = [this](const char* name, std::uint16_t& into) {
+        return _app
+            .add_option_function<std::string>(name,
+                                              [name, &into](const std::string& text) {
+                                                  into = numberIn<std::uint16_t>(
+                                                      name, text, 1, 65535,
+                                                      "a port number from 1 to 65535");
+                                              })
+            ->type_name("P");
+    };
+    CLI::Option* tcpPort = port("--tcp-port", _options.tcpPort);
+    tcpPort->description("server TCP port (default " + std::to_string(defaults.tcpPort) + ")");
+    _udp = _app.add_flag(
+        "--udp", _options.udp,
+        "talk over UDP; answers arrive on UDP port " + std::to_string(wire::kControllerUdpPort));
+    _udp->disable_flag_override()->excludes(tcpPort);
+    port("--udp-port", _options.udpPort)
+        ->description("server UDP port (default " + std::to_string(defaults.udpPort) + ")")
+        ->needs(_udp);
+    _app.add_option_function<std::string>(
+            "--timeout",
+            [this](const std::string& text) {
+                _options.timeoutMs = static_cast<int>(numberIn<std::uint32_t>(
+                    "--timeout", text, 1, 3600000, "milliseconds from 1 to 3600000"));
+            },
+            "how long to wait for a connection or an answer (default " +
+                std::to_string(defaults.timeoutMs) + ")")
+        ->type_name("MS");
+    _app.add_flag("--json", _options.json, "one JSON object per received frame")
+        ->disable_flag_override();
+}
+
+void CommandLine::addCommand(const CommandRow& first) {
+    CLI::App* command = _app.add_subcommand(std::string(first.name), std::string(first.help));
+    std::vector<std::string> words;
+    bool plain = false;
+    for (const CommandRow& row : kCommands) {
+        if (row.name != first.name) {
+            continue;
+        }
+        if (row.word.empty()) {
+            plain = true;
+        } else {
+            words.emplace_back(row.word);
+        }
+    }
+    if (!words.empty()) {
+        CLI::Option* word = command->add_option("WORD", _word)->check(CLI::IsMember(words));
+        word->required(!plain);
+    }
+    switch (first.arg) {
+        case ArgKind::None:
+            break;
+        case ArgKind::Index:
+        case ArgKind::Number: {
+            const std::string name(argumentHint(first.arg));
+            const bool index = first.arg == ArgKind::Index;
+            command
+                ->add_option_function<std::string>(
+                    name,
+                    [this, name, index](const std::string& text) {
+                        _args.number = index && text == "current"
+                                           ? kCurrentProgram
+                                           : numberIn<std::uint32_t>(
+                                                 name, text, 0, 0xFFFFFFFF,
+                                                 std::string("a number from 0 to 4294967295") +
+                                                     (index ? " or current" : ""));
+                    })
+                ->required();
+            break;
+        }
+        case ArgKind::Text:
+            command->add_option_function<std::string>(
+                "TEXT", [this, limit = first.textLimit](const std::string& text) {
+                    if (text.size() > limit) {
+                        throw CLI::ValidationError(
+                            "TEXT", "longer than " + std::to_string(limit) + " bytes");
+                    }
+                    _text = text;
+                });
+            break;
+        case ArgKind::Raw:
+            command
+                ->add_option_function<std::string>("TYPE",
+                                                   [this](const std::string& text) {
+                                                       _args.rawType = numberIn<std::uint16_t>(
+                                                           "TYPE", text, 0, 65535,
+                                                           "a type from 0 to 65535");
+                                                   })
+                ->required();
+            command->add_option_function<std::string>("HEX", [this](const std::string& text) {
+                auto bytes = parseHex(text);
+                if (!bytes) {
+                    throw CLI::ValidationError("HEX", text + " is not hex bytes");
+                }
+                if (bytes->size() > wire::kMaxPayloadSize) {
+                    throw CLI::ValidationError("HEX", "more than 65535 payload bytes");
+                }
+                _args.raw = std::move(*bytes);
+            });
+            break;
+    }
+    if (timed(first)) {
+        command->add_option_function<std::string>(
+            "--seconds", [this](const std::string& text) { _seconds = secondsIn(text); },
+            "stop after S seconds");
+    }
+    if (first.answer == AnswerMode::Stream) {
+        // The server pushes notifications over TCP only.
+        command->excludes(_udp);
+    }
+}
+
+ParseResult CommandLine::parse(std::vector<std::string> args) {
+    ParseResult result;
+    // CLI11 takes the words last first.
+    std::reverse(args.begin(), args.end());
+    try {
+        _app.parse(args);
+    } catch (const CLI::CallForHelp&) {
+        result.help = true;
+        return result;
+    } catch (const CLI::CallForVersion&) {
+        result.version = true;
+        return result;
+    } catch (const CLI::ParseError& e) {
+        result.error = e.what();
+        return result;
+    }
+    const auto chosen = _app.get_subcommands();
+    if (chosen.empty()) {
+        result.error = "no command given";
+        return result;
+    }
+    const std::string name = chosen.front()->get_name();
+    const auto row = std::find_if(kCommands.begin(), kCommands.end(), [&](const CommandRow& r) {
+        return r.name == name && r.word == _word;
+    });
+    Invocation invocation;
+    invocation.options = _options;
+    invocation.command = &*row;
+    invocation.args = _args;
+    if (row->arg == ArgKind::Text) {
+        invocation.args.text = _text.value_or(std::string(row->defaultText));
+    }
+    invocation.args.seconds = _seconds.value_or(row->defaultSeconds);
+    result.invocation = std::move(invocation);
+    return result;
+}
+
+std::string CommandLine::usage() const {
+    std::string text =
+        "usage: vireo-ctl [--host H] [--tcp-port P | --udp [--udp-port P]] [--timeout MS] "
+        "[--json] COMMAND [ARGS]\n"
+        "\n"
+        "options:\n";
+    const auto line = [&text](std::string head, std::size_t width, std::string_view help) {
+        head.resize(std::max(head.size() + 2, width), ' ');
+        text += head;
+        text += help;
+        text += "\n";
+    };
+    for (const CLI::Option* option : _app.get_options()) {
+        std::string names;
+        for (const auto& shortName : option->get_snames()) {
+            names += "-" + shortName + ", ";
+        }
+        names += "--" + option->get_lnames().front();
+        const std::string type = option->get_type_name();
+        line("  " + names + (type.empty() ? "" : " " + type), 18, option->get_description());
+    }
+    text += "\ncommands:\n";
+    for (const CommandRow& row : kCommands) {
+        line("  " + rowUsage(row), 28, row.help);
+    }
+    text +=
+        "\n"
+        "INDEX is a position in the current program group, or `current`.\n"
+        "exit codes: 0 done, 1 local failure, 2 usage error, 3 server unreachable, "
+        "4 no answer in time\n";
+    return text;
+}
+
 }  // namespace
+
+std::string_view argumentHint(ArgKind kind) {
+    switch (kind) {
+        case ArgKind::None:
+            return "";
+        case ArgKind::Index:
+            return "INDEX";
+        case ArgKind::Number:
+            return "N";
+        case ArgKind::Text:
+            return "[TEXT]";
+        case ArgKind::Raw:
+            return "TYPE [HEX]";
+    }
+    return "";
+}
 
 const std::vector<CommandRow>& commandTable() {
     return kCommands;
@@ -350,36 +389,25 @@ Request buildRequest(const CommandRow& row, const CommandArgs& args) {
 }
 
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
-    return Parser(args).run();
+    try {
+        return CommandLine().parse(args);
+    } catch (const std::exception& e) {
+        ParseResult result;
+        result.error = e.what();
+        return result;
+    }
 }
 
 std::string usageText() {
-    std::string text =
-        "usage: vireo-ctl [--host H] [--tcp-port P | --udp [--udp-port P]] [--timeout MS] "
-        "[--json] COMMAND [ARGS]\n"
-        "\n"
-        "options:\n"
-        "  --host H        server address (default 127.0.0.1)\n"
-        "  --tcp-port P    server TCP port (default 17613)\n"
-        "  --udp           talk over UDP; answers arrive on UDP port 18961\n"
-        "  --udp-port P    server UDP port (default 17614)\n"
-        "  --timeout MS    how long to wait for a connection or an answer (default 2000)\n"
-        "  --json          one JSON object per received frame\n"
-        "\n"
-        "commands:\n";
-    for (const CommandRow& row : kCommands) {
-        std::string usage = "  " + rowUsage(row);
-        usage.resize(std::max<std::size_t>(usage.size() + 2, 28), ' ');
-        text += usage;
-        text += row.help;
-        text += "\n";
+    try {
+        return CommandLine().usage();
+    } catch (const std::exception& e) {
+        return e.what();
     }
-    text +=
-        "\n"
-        "INDEX is a position in the current program group, or `current`.\n"
-        "exit codes: 0 done, 1 local failure, 2 usage error, 3 server unreachable, "
-        "4 no answer in time\n";
-    return text;
+}
+
+std::string versionText() {
+    return "vireo-ctl " VIREO_CTL_VERSION;
 }
 
 }  // namespace vireo::ctl

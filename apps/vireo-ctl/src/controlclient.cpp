@@ -149,9 +149,7 @@ bool ControlClient::bindUdp(std::uint16_t port) {
         return fail(prefix + std::strerror(errno));
     }
     const int one = 1;
-    for (int option : {SO_REUSEADDR, SO_REUSEPORT, SO_BROADCAST}) {
-        ::setsockopt(_udpListen, SOL_SOCKET, option, &one, sizeof one);
-    }
+    ::setsockopt(_udpListen, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -168,7 +166,7 @@ bool ControlClient::bindUdp(std::uint16_t port) {
 }
 
 bool ControlClient::send(std::uint16_t type, const Bytes& payload) {
-    if (payload.size() > kMaxPayload) {
+    if (payload.size() > wire::kMaxPayloadSize) {
         return fail("payload of " + std::to_string(payload.size()) + " bytes is too long");
     }
     const Bytes frame = encodeFrame(type, payload);

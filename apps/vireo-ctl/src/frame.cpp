@@ -3,18 +3,8 @@
 namespace vireo::ctl {
 
 Bytes encodeFrame(std::uint16_t type, const Bytes& payload) {
-    if (payload.size() > kMaxPayload) {
-        return {};
-    }
-    const auto length = static_cast<std::uint16_t>(payload.size());
-    Bytes frame;
-    frame.reserve(kHeaderSize + payload.size());
-    frame.push_back(static_cast<std::uint8_t>(type & 0xFF));
-    frame.push_back(static_cast<std::uint8_t>(type >> 8));
-    frame.push_back(static_cast<std::uint8_t>(length & 0xFF));
-    frame.push_back(static_cast<std::uint8_t>(length >> 8));
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    return frame;
+    const auto frame = wire::encodeFrame(type, viewOf(payload).bytes());
+    return frame ? bytesOf(*frame) : Bytes{};
 }
 
 void FrameReader::feed(const std::uint8_t* data, std::size_t size) {
@@ -26,18 +16,19 @@ void FrameReader::feed(const std::uint8_t* data, std::size_t size) {
 }
 
 std::optional<Frame> FrameReader::next() {
-    if (buffered() < kHeaderSize) {
+    const wire::ByteView rest(_buffer.data() + _start, buffered());
+    const auto header = wire::FrameHeader::read(rest);
+    if (!header) {
         return std::nullopt;
     }
-    const std::uint8_t* head = _buffer.data() + _start;
-    const std::size_t length = static_cast<std::size_t>(head[2] | (head[3] << 8));
-    if (buffered() < kHeaderSize + length) {
+    const auto payload = rest.sub(wire::kHeaderSize, header->length);
+    if (!payload) {
         return std::nullopt;
     }
     Frame frame;
-    frame.type = static_cast<std::uint16_t>(head[0] | (head[1] << 8));
-    frame.payload.assign(head + kHeaderSize, head + kHeaderSize + length);
-    _start += kHeaderSize + length;
+    frame.type = header->type;
+    frame.payload.assign(payload->data(), payload->data() + payload->size());
+    _start += wire::kHeaderSize + payload->size();
     if (_start == _buffer.size()) {
         clear();
     }

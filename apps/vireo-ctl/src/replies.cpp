@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
+
+#include <orlacentralcontrolwire/codes.h>
+#include <orlacentralcontrolwire/notices.h>
+#include <orlacentralcontrolwire/records.h>
 
 #include "vireoctl/requests.h"
 
@@ -47,67 +52,73 @@ Field Field::list(std::string key, std::vector<std::vector<Field>> items) {
 
 namespace {
 
-// Little-endian reads at fixed offsets; the decoder table guarantees the size beforehand.
-class PayloadView {
-public:
-    explicit PayloadView(const Bytes& bytes) : _bytes(bytes) {}
-
-    std::size_t size() const { return _bytes.size(); }
-
-    std::uint8_t u8(std::size_t offset) const { return _bytes[offset]; }
-    std::uint16_t u16(std::size_t offset) const {
-        return static_cast<std::uint16_t>(u8(offset) | (u8(offset + 1) << 8));
-    }
-    std::int32_t i32(std::size_t offset) const {
-        const std::uint32_t value = static_cast<std::uint32_t>(u8(offset)) |
-                                    (static_cast<std::uint32_t>(u8(offset + 1)) << 8) |
-                                    (static_cast<std::uint32_t>(u8(offset + 2)) << 16) |
-                                    (static_cast<std::uint32_t>(u8(offset + 3)) << 24);
-        return static_cast<std::int32_t>(value);
-    }
-    // A NUL-terminated text inside a fixed area; an unterminated area is taken whole.
-    std::string text(std::size_t offset, std::size_t size) const {
-        const auto begin = _bytes.begin() + static_cast<std::ptrdiff_t>(offset);
-        const auto end = begin + static_cast<std::ptrdiff_t>(size);
-        return std::string(begin, std::find(begin, end, std::uint8_t{0}));
-    }
-
-private:
-    const Bytes& _bytes;
-};
+namespace an = wire::answers;
+namespace rq = wire::requests;
 
 struct ReplyDecoder;
-using DecodeFn = void (*)(const PayloadView&, const ReplyDecoder&, std::vector<Field>&);
+// Adds the payload's fields; false when the payload is not of the type's layout.
+using DecodeFn = bool (*)(wire::ByteView, const ReplyDecoder&, std::vector<Field>&);
 
 struct ReplyDecoder {
     std::uint16_t type;
     std::string_view name;
-    std::size_t size;  // exact payload size; the size of one record when `repeated`
-    bool repeated;
-    std::string_view word;  // what the type itself says (state, mode), for shared decoders
+    std::string_view word;  // what the type itself says (state, mode), for shared layouts
     DecodeFn decode;
 };
 
-void decodeIdentity(const PayloadView& p, const ReplyDecoder&, std::vector<Field>& out) {
-    out.push_back(Field::word("address", p.text(64, 16)));
-    out.push_back(Field::text("name", p.text(80, 32), "serverName"));
-    out.push_back(Field::word("version", p.text(112, 32)));
+// Layouts without a record of their own: no payload at all, and the lone ok byte that answers
+// a switch.
+struct NoPayload {
+    static std::optional<NoPayload> decode(wire::ByteView in) {
+        return in.empty() ? std::optional<NoPayload>(NoPayload{}) : std::nullopt;
+    }
+};
+struct OkByte {
+    std::uint8_t ok = 0;
+    static std::optional<OkByte> decode(wire::ByteView in) {
+        return in.size() == 1 ? std::optional<OkByte>(OkByte{*in.u8(0)}) : std::nullopt;
+    }
+};
+
+// Decodes the payload as `Record` and hands it to `Render`.
+template <typename Record, void (*Render)(const Record&, const ReplyDecoder&, std::vector<Field>&)>
+bool decodeAs(wire::ByteView payload, const ReplyDecoder& row, std::vector<Field>& out) {
+    const auto record = Record::decode(payload);
+    if (record) {
+        Render(*record, row, out);
+    }
+    return record.has_value();
 }
 
-void decodeProgram(const PayloadView& p, const ReplyDecoder&, std::vector<Field>& out) {
-    out.push_back(Field::integer("group", p.i32(0)));
-    out.push_back(Field::integer("position", p.i32(4)));
-    out.push_back(Field::integer("number", p.i32(8)));
-    out.push_back(Field::text("name", p.text(12, 128), "programName"));
-    out.push_back(Field::flag("hasMedia", p.u8(140) != 0));
+Field typeWord(std::string key, const ReplyDecoder& row) {
+    return Field::word(std::move(key), std::string(row.word));
 }
 
-void decodeNumber(const PayloadView& p, const ReplyDecoder&, std::vector<Field>& out) {
-    out.push_back(Field::integer("number", p.i32(0)));
+void identity(const wire::Identity& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::word("address", r.address));
+    out.push_back(Field::text("name", r.displayName, "serverName"));
+    out.push_back(Field::word("version", r.version));
 }
 
-void decodeModeChange(const PayloadView&, const ReplyDecoder& row, std::vector<Field>& out) {
-    out.push_back(Field::word("mode", std::string(row.word)));
+void presence(const wire::Presence& r, const ReplyDecoder& row, std::vector<Field>& out) {
+    identity(r.identity, row, out);
+}
+
+void program(const wire::ProgramRecord& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::integer("group", r.group));
+    out.push_back(Field::integer("position", r.position));
+    out.push_back(Field::integer("number", r.number));
+    out.push_back(Field::text("name", r.name, "programName"));
+    out.push_back(Field::flag("hasMedia", r.hasMedia));
+}
+
+void programRemoved(const wire::ProgramRemovedNotice& r, const ReplyDecoder&,
+                    std::vector<Field>& out) {
+    out.push_back(Field::integer("number", r.number));
+}
+
+void modeChanged(const wire::TargetedNumber&, const ReplyDecoder& row, std::vector<Field>& out) {
+    out.push_back(typeWord("mode", row));
 }
 
 std::string controllerPlayState(std::int32_t state) {
@@ -118,144 +129,134 @@ std::string controllerPlayState(std::int32_t state) {
     return std::string(kStates[static_cast<std::size_t>(state)]);
 }
 
-void decodeStageProgram(const PayloadView& p, const ReplyDecoder&, std::vector<Field>& out) {
-    out.push_back(Field::integer("ok", p.u8(0)));
-    out.push_back(Field::integer("number", p.i32(1)));
-    out.push_back(Field::integer("state", p.i32(5)));
-    out.push_back(Field::word("play", controllerPlayState(p.i32(5))));
+void stageProgram(const wire::StageProgramAnswer& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::integer("ok", r.ok));
+    out.push_back(Field::integer("number", r.number));
+    out.push_back(Field::integer("state", r.state));
+    out.push_back(Field::word("play", controllerPlayState(r.state)));
 }
 
-void decodeProgramState(const PayloadView& p, const ReplyDecoder& row, std::vector<Field>& out) {
-    out.push_back(Field::word("state", std::string(row.word)));
-    out.push_back(Field::integer("number", p.i32(kTargetBlockSize)));
+void programState(const wire::TargetedNumber& r, const ReplyDecoder& row, std::vector<Field>& out) {
+    out.push_back(typeWord("state", row));
+    out.push_back(Field::integer("number", r.number));
 }
 
-void decodeGlobalVolume(const PayloadView& p, const ReplyDecoder&, std::vector<Field>& out) {
-    out.push_back(Field::integer("volume", p.u8(kTargetBlockSize)));
-    out.push_back(Field::flag("muted", p.u8(kTargetBlockSize + 1) != 0));
+void globalVolume(const wire::GlobalVolumeNotice& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::integer("volume", r.volume));
+    out.push_back(Field::flag("muted", r.muted));
 }
 
-void decodeLayerState(const PayloadView& p, const ReplyDecoder& row, std::vector<Field>& out) {
-    out.push_back(Field::integer("layer", p.u16(kTargetBlockSize)));
-    out.push_back(Field::word("state", std::string(row.word)));
+void layerState(const wire::TargetedLayer& r, const ReplyDecoder& row, std::vector<Field>& out) {
+    out.push_back(Field::integer("layer", r.layer));
+    out.push_back(typeWord("state", row));
 }
 
-void decodeServerName(const PayloadView& p, const ReplyDecoder&, std::vector<Field>& out) {
-    out.push_back(Field::text("server", p.text(0, kTargetBlockSize)));
+void programMedias(const wire::TargetedNumber& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::text("server", r.target));
+    out.push_back(Field::integer("number", r.number));
 }
 
-void decodeProgramMedias(const PayloadView& p, const ReplyDecoder& row, std::vector<Field>& out) {
-    decodeServerName(p, row, out);
-    out.push_back(Field::integer("number", p.i32(kTargetBlockSize)));
+void programList(const wire::ServerNameNotice& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::text("server", r.server));
 }
 
-void decodeLayerAudio(const PayloadView& p, const ReplyDecoder&, std::vector<Field>& out) {
-    out.push_back(Field::integer("layer", p.u16(kTargetBlockSize)));
-    out.push_back(Field::flag("muted", p.u8(kTargetBlockSize + 2) != 0));
-    out.push_back(Field::flag("audible", p.u8(kTargetBlockSize + 3) != 0));
+void layerAudio(const wire::LayerAudioNotice& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::integer("layer", r.layer));
+    out.push_back(Field::flag("muted", r.muted));
+    out.push_back(Field::flag("audible", r.audible));
 }
 
-void decodePresence(const PayloadView& p, const ReplyDecoder& row, std::vector<Field>& out) {
-    decodeIdentity(p, row, out);
+void status(const wire::StatusAnswer& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::integer("ok", r.ok));
+    out.push_back(Field::integer("value", r.value));
 }
 
-void decodeStatus(const PayloadView& p, const ReplyDecoder&, std::vector<Field>& out) {
-    out.push_back(Field::integer("ok", p.u8(0)));
-    out.push_back(Field::integer("value", p.i32(1)));
+void programLock(const wire::ProgramLockNotice& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::integer("ok", r.ok));
+    out.push_back(Field::integer("number", r.number));
+    out.push_back(Field::flag("locked", r.locked));
 }
 
-void decodeProgramLock(const PayloadView& p, const ReplyDecoder&, std::vector<Field>& out) {
-    out.push_back(Field::integer("ok", p.u8(0)));
-    out.push_back(Field::integer("number", p.i32(1)));
-    out.push_back(Field::flag("locked", p.u8(5) != 0));
+void wordState(const NoPayload&, const ReplyDecoder& row, std::vector<Field>& out) {
+    out.push_back(typeWord("state", row));
 }
 
-void decodeWordState(const PayloadView&, const ReplyDecoder& row, std::vector<Field>& out) {
-    out.push_back(Field::word("state", std::string(row.word)));
+void ok(const OkByte& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::integer("ok", r.ok));
 }
 
-void decodeOk(const PayloadView& p, const ReplyDecoder&, std::vector<Field>& out) {
-    out.push_back(Field::integer("ok", p.u8(0)));
+void okMode(const OkByte& r, const ReplyDecoder& row, std::vector<Field>& out) {
+    ok(r, row, out);
+    out.push_back(typeWord("mode", row));
 }
 
-void decodeOkMode(const PayloadView& p, const ReplyDecoder& row, std::vector<Field>& out) {
-    decodeOk(p, row, out);
-    out.push_back(Field::word("mode", std::string(row.word)));
+void editingMode(const wire::EditingModeAnswer& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::integer("ok", r.ok));
+    out.push_back(Field::word("mode", r.notStage ? "preview" : "stage"));
 }
 
-void decodeEditingMode(const PayloadView& p, const ReplyDecoder& row, std::vector<Field>& out) {
-    decodeOk(p, row, out);
-    // The flag is set when the engine is not in the stage mode.
-    out.push_back(Field::word("mode", p.u8(1) != 0 ? "preview" : "stage"));
+void stageScale(const wire::StageScaleAnswer& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::integer("percent", r.percent));
 }
 
-void decodeStageScale(const PayloadView& p, const ReplyDecoder&, std::vector<Field>& out) {
-    out.push_back(Field::integer("percent", p.u16(kTargetBlockSize)));
+void systemRestore(const wire::SystemRestore& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::word("address", r.address));
+    out.push_back(Field::integer("port", r.port));
 }
 
-void decodeSystemRestore(const PayloadView& p, const ReplyDecoder&, std::vector<Field>& out) {
-    out.push_back(Field::word("address", p.text(0, 16)));
-    out.push_back(Field::integer("port", p.i32(16)));
-}
-
-constexpr std::size_t kLayerEntrySize = 36;
-
-void decodeLayers(const PayloadView& p, const ReplyDecoder&, std::vector<Field>& out) {
+// The layer list is entries back to back, as many as the server has.
+bool decodeLayers(wire::ByteView payload, const ReplyDecoder&, std::vector<Field>& out) {
+    constexpr std::size_t kEntry = wire::LayerEntry::kSize;
+    if (payload.size() % kEntry != 0) {
+        return false;
+    }
     std::vector<std::vector<Field>> items;
-    for (std::size_t base = 0; base + kLayerEntrySize <= p.size(); base += kLayerEntrySize) {
-        items.push_back(
-            {Field::integer("index", p.i32(base)), Field::text("name", p.text(base + 4, 32))});
+    for (std::size_t at = 0; at < payload.size(); at += kEntry) {
+        const auto entry = wire::LayerEntry::decode(*payload.sub(at, kEntry));
+        items.push_back({Field::integer("index", entry->index), Field::text("name", entry->name)});
     }
     out.push_back(Field::integer("count", static_cast<std::int64_t>(items.size())));
     out.push_back(Field::list("layers", std::move(items)));
+    return true;
 }
 
-const std::array<ReplyDecoder, 28>& decoderTable() {
-    static const std::array<ReplyDecoder, 28> kTable = {{
-        {msg::kIdentity, "identity", 144, false, "", decodeIdentity},
-        {msg::kProgramAdded, "program-added", 141, false, "", decodeProgram},
-        {msg::kProgramRemoved, "program-removed", 4, false, "", decodeNumber},
-        {20, "editing-mode-changed", 40, false, "stage", decodeModeChange},
-        {21, "editing-mode-changed", 40, false, "preview", decodeModeChange},
-        {msg::kStageProgramAnswer, "stage-program", 9, false, "", decodeStageProgram},
-        {36, "program-state", 40, false, "playing", decodeProgramState},
-        {37, "program-state", 40, false, "paused", decodeProgramState},
-        {38, "program-state", 40, false, "stopped", decodeProgramState},
-        {40, "global-volume", 38, false, "", decodeGlobalVolume},
-        {41, "layer-state", 38, false, "playing", decodeLayerState},
-        {42, "layer-state", 38, false, "paused", decodeLayerState},
-        {45, "program-medias-changed", 40, false, "", decodeProgramMedias},
-        {59, "program-list-changed", 36, false, "", decodeServerName},
-        {62, "layer-audio", 40, false, "", decodeLayerAudio},
-        {msg::kPresence, "presence", 148, false, "", decodePresence},
-        {msg::kStatus, "status", 5, false, "", decodeStatus},
-        {96, "program-lock", 6, false, "", decodeProgramLock},
-        {msg::kProgramList, "program", 141, false, "", decodeProgram},
-        {260, "block-screen", 0, false, "on", decodeWordState},
-        {261, "block-screen", 0, false, "off", decodeWordState},
-        {msg::kLayerList, "layers", kLayerEntrySize, true, "", decodeLayers},
-        {msg::kEditingModeStage, "editing-mode-switched", 1, false, "stage", decodeOkMode},
-        {msg::kEditingModePreview, "editing-mode-switched", 1, false, "preview", decodeOkMode},
-        {msg::kEditingMode, "editing-mode", 2, false, "", decodeEditingMode},
-        {msg::kTernSwitch, "tern-switch", 1, false, "", decodeOk},
-        {msg::kStageScale, "stage-scale", kTargetBlockSize + 2, false, "", decodeStageScale},
-        {11000, "system-restore", 20, false, "", decodeSystemRestore},
-    }};
-    return kTable;
-}
+// clang-format off
+constexpr std::array<ReplyDecoder, 28> kDecoders = {{
+    {an::kIdentity,              "identity",               "",        decodeAs<wire::Identity, identity>},
+    {an::kProgramAdded,          "program-added",          "",        decodeAs<wire::ProgramRecord, program>},
+    {an::kProgramRemoved,        "program-removed",        "",        decodeAs<wire::ProgramRemovedNotice, programRemoved>},
+    {an::kEditingModeStage,      "editing-mode-changed",   "stage",   decodeAs<wire::TargetedNumber, modeChanged>},
+    {an::kEditingModePreview,    "editing-mode-changed",   "preview", decodeAs<wire::TargetedNumber, modeChanged>},
+    {an::kStageProgram,          "stage-program",          "",        decodeAs<wire::StageProgramAnswer, stageProgram>},
+    {an::kProgramPlaying,        "program-state",          "playing", decodeAs<wire::TargetedNumber, programState>},
+    {an::kProgramPaused,         "program-state",          "paused",  decodeAs<wire::TargetedNumber, programState>},
+    {an::kProgramStopped,        "program-state",          "stopped", decodeAs<wire::TargetedNumber, programState>},
+    {an::kGlobalVolume,          "global-volume",          "",        decodeAs<wire::GlobalVolumeNotice, globalVolume>},
+    {an::kLayerPlaying,          "layer-state",            "playing", decodeAs<wire::TargetedLayer, layerState>},
+    {an::kLayerPaused,           "layer-state",            "paused",  decodeAs<wire::TargetedLayer, layerState>},
+    {an::kProgramMediasChanged,  "program-medias-changed", "",        decodeAs<wire::TargetedNumber, programMedias>},
+    {an::kProgramListChanged,    "program-list-changed",   "",        decodeAs<wire::ServerNameNotice, programList>},
+    {an::kLayerAudio,            "layer-audio",            "",        decodeAs<wire::LayerAudioNotice, layerAudio>},
+    {an::kPresence,              "presence",               "",        decodeAs<wire::Presence, presence>},
+    {an::kStatus,                "status",                 "",        decodeAs<wire::StatusAnswer, status>},
+    {an::kProgramLock,           "program-lock",           "",        decodeAs<wire::ProgramLockNotice, programLock>},
+    {rq::kGetProgramList,        "program",                "",        decodeAs<wire::ProgramRecord, program>},
+    {an::kBlockScreenOn,         "block-screen",           "on",      decodeAs<NoPayload, wordState>},
+    {an::kBlockScreenOff,        "block-screen",           "off",     decodeAs<NoPayload, wordState>},
+    {rq::kGetLayerList,          "layers",                 "",        decodeLayers},
+    {rq::kSwitchToStageMode,     "editing-mode-switched",  "stage",   decodeAs<OkByte, okMode>},
+    {rq::kSwitchToPreviewMode,   "editing-mode-switched",  "preview", decodeAs<OkByte, okMode>},
+    {rq::kQueryEditingMode,      "editing-mode",           "",        decodeAs<wire::EditingModeAnswer, editingMode>},
+    {rq::kTernSwitch,            "tern-switch",            "",        decodeAs<OkByte, ok>},
+    {rq::kQueryStageScale,       "stage-scale",            "",        decodeAs<wire::StageScaleAnswer, stageScale>},
+    {an::kSystemRestore,         "system-restore",         "",        decodeAs<wire::SystemRestore, systemRestore>},
+}};
+// clang-format on
 
 const ReplyDecoder* findDecoder(std::uint16_t type) {
-    const auto& table = decoderTable();
-    const auto it = std::find_if(table.begin(), table.end(),
+    const auto it = std::find_if(kDecoders.begin(), kDecoders.end(),
                                  [type](const ReplyDecoder& row) { return row.type == type; });
-    return it == table.end() ? nullptr : &*it;
-}
-
-bool sizeFits(const ReplyDecoder& row, std::size_t size) {
-    if (row.repeated) {
-        return size % row.size == 0;
-    }
-    return size == row.size;
+    return it == kDecoders.end() ? nullptr : &*it;
 }
 
 void appendRaw(const Frame& frame, std::vector<Field>& out) {
@@ -464,12 +465,10 @@ DecodedFrame decodeFrame(const Frame& frame) {
     }
     decoded.known = true;
     decoded.name = std::string(row->name);
-    if (!sizeFits(*row, frame.payload.size())) {
+    if (!row->decode(viewOf(frame.payload), *row, decoded.fields)) {
         decoded.fields.push_back(Field::flag("malformed", true));
         appendRaw(frame, decoded.fields);
-        return decoded;
     }
-    row->decode(PayloadView(frame.payload), *row, decoded.fields);
     return decoded;
 }
 

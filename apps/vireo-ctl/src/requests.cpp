@@ -1,41 +1,25 @@
 #include "vireoctl/requests.h"
 
-#include <algorithm>
-
 namespace vireo::ctl {
 
-Bytes textField(std::string_view text, std::size_t size) {
-    Bytes area(size, 0);
-    if (size == 0) {
-        return area;
-    }
-    const std::size_t used = std::min(text.size(), size - 1);
-    std::copy_n(text.begin(), used, area.begin());
-    return area;
-}
-
 Bytes u8Payload(std::uint8_t value) {
-    return Bytes{value};
+    return bytesOf(wire::ByteWriter().u8(value).bytes());
 }
 
 Bytes u32Payload(std::uint32_t value) {
-    return Bytes{static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                 static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    return bytesOf(wire::ByteWriter().u32(value).bytes());
 }
 
 Bytes identifyPayload(std::string_view text) {
-    return textField(text, kIdentifySize);
+    return bytesOf(wire::ByteWriter().text(text, kIdentifyTextLimit + 1).bytes());
 }
 
 Bytes stageScalePayload() {
-    return Bytes(kTargetBlockSize, 0);
+    return bytesOf(wire::ByteWriter().zeros(wire::kTargetBlockSize).bytes());
 }
 
 Bytes ternSwitchPayload(std::string_view text) {
-    Bytes payload(kTargetBlockSize, 0);
-    const Bytes area = textField(text, kTernTextSize);
-    payload.insert(payload.end(), area.begin(), area.end());
-    return payload;
+    return bytesOf(wire::TernSwitchRequest{std::string(text)}.encode());
 }
 
 namespace {

@@ -87,6 +87,7 @@ TEST(CliExitCodes, UnreachableSilentAndBadUsage) {
          kExitUnreachable,
          "vireo-ctl: connection to 127.0.0.1:PORT closed by the server\n"},
         {"unknown command", Peer::None, {"frobnicate"}, kExitUsage, ""},
+        {"bad index", Peer::None, {"play", "x"}, kExitUsage, ""},
         {"bad option value", Peer::None, {"--timeout", "soon", "status"}, kExitUsage, ""},
     };
     for (const Case& c : cases) {
@@ -203,6 +204,19 @@ TEST(CliAgainstTcpServer, AnswersPrintOneLinePerFrame) {
     EXPECT_EQ(find(387)->payload, Bytes{2});
 }
 
+TEST(CliExitCodes, HelpAndVersionPrintAndSucceed) {
+    for (const char* flag : {"-h", "--help"}) {
+        const RunResult result = runCtl({"status", flag});
+        EXPECT_EQ(result.exitCode, kExitOk) << flag << "\n" << result.err;
+        EXPECT_EQ(result.out.rfind("usage: vireo-ctl [--host H]", 0), 0u) << flag << result.out;
+        EXPECT_TRUE(result.err.empty()) << flag << ": " << result.err;
+    }
+    const RunResult version = runCtl({"--version"});
+    EXPECT_EQ(version.exitCode, kExitOk) << version.err;
+    EXPECT_EQ(version.out, "vireo-ctl " VIREO_CTL_VERSION "\n");
+    EXPECT_TRUE(version.err.empty()) << version.err;
+}
+
 TEST(CliWatch, PrintsPushedFramesUntilInterrupted) {
     FakeTcpServer server([](const Frame&) -> std::optional<Chunks> { return Chunks{}; },
                          Chunks{frameBytes(36, zeros(36) + le32(4)), frameBytes(260, {})});
@@ -244,7 +258,7 @@ TEST(CliPort18961, UdpModeAnswersComeToTheControllerPort) {
             }
             return {};
         },
-        kControllerUdpPort);
+        wire::kControllerUdpPort);
     struct Case {
         std::vector<std::string> args;
         std::string out;
@@ -271,6 +285,30 @@ TEST(CliPort18961, UdpModeAnswersComeToTheControllerPort) {
     EXPECT_EQ(requests[2].payload, le32(-1));
 }
 
+// A second copy listening for answers would take some of the first one's: it must not start.
+TEST(CliPort18961, SecondListenerOnTheControllerPortFails) {
+    Child first({"discover", "--seconds", "60"});
+    // The first copy holds the port once it prints an announcement sent there.
+    const auto deadline = Clock::now() + kDeadline;
+    bool listening = false;
+    while (!listening && Clock::now() < deadline) {
+        ASSERT_TRUE(sendDatagram(wire::kControllerUdpPort, presenceFrame()));
+        listening = first.waitForOutput("presence", 100ms);
+    }
+    ASSERT_TRUE(listening) << first.err();
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"discover", "--seconds", "1"}, {"--udp", "--udp-port", "9", "status"}}) {
+        const RunResult second = runCtl(args);
+        EXPECT_EQ(second.exitCode, kExitFailure) << args[0];
+        EXPECT_EQ(second.err,
+                  "vireo-ctl: cannot listen on UDP port 18961: Address already in use\n")
+            << args[0];
+        EXPECT_TRUE(second.out.empty()) << args[0];
+    }
+    first.signal(SIGINT);
+    EXPECT_EQ(first.wait(), kExitOk) << first.err();
+}
+
 TEST(CliPort18961, UdpRefusalIsUnreachable) {
     const std::uint16_t closed = closedUdpPort();
     const RunResult result = runCtl({"--udp", "--udp-port", port(closed), "status"});
@@ -285,7 +323,7 @@ TEST(CliPort18961, LayersAnswerComesByBroadcastInTcpMode) {
     FakeTcpServer server([&](const Frame& request) -> std::optional<Chunks> {
         if (request.type == 275) {
             // The answer leaves by UDP only; nothing comes back over TCP.
-            sendDatagram(kControllerUdpPort, layers);
+            sendDatagram(wire::kControllerUdpPort, layers);
         }
         return Chunks{};
     });
@@ -306,7 +344,7 @@ TEST(CliPort18961, DiscoverPrintsPresenceWithItsSender) {
     const auto deadline = Clock::now() + kDeadline;
     bool seen = false;
     while (!seen && Clock::now() < deadline) {
-        ASSERT_TRUE(sendDatagram(kControllerUdpPort, frameBytes(260, {}) + presenceFrame()));
+        ASSERT_TRUE(sendDatagram(wire::kControllerUdpPort, frameBytes(260, {}) + presenceFrame()));
         seen = child.waitForOutput(line, 100ms);
     }
     ASSERT_TRUE(seen) << child.err();

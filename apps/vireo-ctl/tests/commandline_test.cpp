@@ -111,6 +111,7 @@ TEST(CommandLine, RowsArgumentsAndSeconds) {
     }
 }
 
+// Every usage error names what is wrong: the bad word or option, and where it matters why.
 TEST(CommandLine, UsageErrors) {
     struct Case {
         std::vector<std::string> args;
@@ -119,43 +120,43 @@ TEST(CommandLine, UsageErrors) {
     const std::vector<Case> cases = {
         {{}, "no command given"},
         {{"--json"}, "no command given"},
-        {{"frobnicate"}, "unknown command frobnicate"},
-        {{"--bogus", "list"}, "unknown option --bogus"},
-        {{"list", "extra"}, "unexpected argument extra"},
-        {{"next", "1"}, "unexpected argument 1"},
-        {{"play"}, "usage: play INDEX"},
-        {{"play", "1", "2"}, "usage: play INDEX"},
-        {{"play", "x"}, "x is not a number from 0 to 4294967295 or current"},
-        {{"play", "-1"}, "-1 is not a number"},
-        {{"play", "4294967296"}, "4294967296 is not a number"},
-        {{"select", "current"}, "current is not a number from 0 to 4294967295"},
-        {{"play-number", "1.5"}, "1.5 is not a number"},
-        {{"global"}, "global needs one of: play, pause, stop"},
-        {{"global", "rewind"}, "global needs one of: play, pause, stop"},
-        {{"editing-mode", "live"}, "editing-mode takes nothing or one of: stage, preview"},
-        {{"identify", std::string(64, 'a')}, "TEXT is longer than 63 bytes"},
-        {{"identify", "a", "b"}, "usage: identify [TEXT]"},
-        {{"tern-switch", std::string(32, 'a')}, "TEXT is longer than 31 bytes"},
-        {{"raw"}, "usage: raw TYPE [HEX]"},
-        {{"raw", "65536"}, "65536 is not a type"},
-        {{"raw", "1", "abc"}, "abc is not hex bytes"},
-        {{"raw", "1", "00", "11"}, "usage: raw TYPE [HEX]"},
-        {{"--tcp-port", "0", "list"}, "--tcp-port needs a port number from 1 to 65535"},
-        {{"--tcp-port", "65536", "list"}, "--tcp-port needs a port number"},
-        {{"--udp", "--udp-port", "x", "list"}, "--udp-port needs a port number"},
-        {{"list", "--tcp-port"}, "--tcp-port needs a port number"},
-        {{"--udp", "--tcp-port", "5", "list"}, "--tcp-port and --udp exclude each other"},
-        {{"--udp-port", "5", "list"}, "--udp-port needs --udp"},
-        {{"--timeout", "0", "list"}, "--timeout needs milliseconds"},
-        {{"--timeout", "3600001", "list"}, "--timeout needs milliseconds"},
-        {{"--timeout", "2s", "list"}, "--timeout needs milliseconds"},
-        {{"--host", "", "list"}, "--host needs a host name"},
-        {{"--json=yes", "list"}, "--json takes no value"},
-        {{"list", "--seconds", "3"}, "--seconds is only for discover and watch"},
-        {{"discover", "--seconds", "0"}, "--seconds needs a positive number"},
-        {{"watch", "--seconds", "-2"}, "--seconds needs a positive number"},
-        {{"watch", "--seconds", "nan"}, "--seconds needs a positive number"},
-        {{"--udp", "watch"}, "watch needs TCP"},
+        {{"frobnicate"}, "not expected: frobnicate"},
+        {{"--bogus", "list"}, "not expected: --bogus"},
+        {{"list", "extra"}, "not expected: extra"},
+        {{"next", "1"}, "not expected: 1"},
+        {{"play"}, "INDEX is required"},
+        {{"play", "1", "2"}, "not expected: 2"},
+        {{"play", "x"}, "INDEX: x is not a number from 0 to 4294967295 or current"},
+        {{"play", "-1"}, "INDEX: -1 is not a number"},
+        {{"play", "4294967296"}, "INDEX: 4294967296 is not a number"},
+        {{"select", "current"}, "N: current is not a number from 0 to 4294967295"},
+        {{"play-number", "1.5"}, "N: 1.5 is not a number"},
+        {{"global"}, "WORD is required"},
+        {{"global", "rewind"}, "rewind not in {play,pause,stop}"},
+        {{"editing-mode", "live"}, "live not in {stage,preview}"},
+        {{"identify", std::string(64, 'a')}, "TEXT: longer than 63 bytes"},
+        {{"identify", "a", "b"}, "not expected: b"},
+        {{"tern-switch", std::string(32, 'a')}, "TEXT: longer than 31 bytes"},
+        {{"raw"}, "TYPE is required"},
+        {{"raw", "65536"}, "TYPE: 65536 is not a type"},
+        {{"raw", "1", "abc"}, "HEX: abc is not hex bytes"},
+        {{"raw", "1", "00", "11"}, "not expected: 11"},
+        {{"--tcp-port", "0", "list"}, "--tcp-port: 0 is not a port number from 1 to 65535"},
+        {{"--tcp-port", "65536", "list"}, "--tcp-port: 65536 is not a port number"},
+        {{"--udp", "--udp-port", "x", "list"}, "--udp-port: x is not a port number"},
+        {{"list", "--tcp-port"}, "--tcp-port"},
+        {{"--udp", "--tcp-port", "5", "list"}, "--tcp-port excludes --udp"},
+        {{"--udp-port", "5", "list"}, "--udp-port requires --udp"},
+        {{"--timeout", "0", "list"}, "--timeout: 0 is not milliseconds"},
+        {{"--timeout", "3600001", "list"}, "--timeout: 3600001 is not milliseconds"},
+        {{"--timeout", "2s", "list"}, "--timeout: 2s is not milliseconds"},
+        {{"--host", "", "list"}, "--host: needs a host name"},
+        {{"--json=yes", "list"}, "json was given a disallowed flag override"},
+        {{"list", "--seconds", "3"}, "--seconds"},
+        {{"discover", "--seconds", "0"}, "--seconds: 0 is not a positive number"},
+        {{"watch", "--seconds", "-2"}, "--seconds: -2 is not a positive number"},
+        {{"watch", "--seconds", "nan"}, "--seconds: nan is not a positive number"},
+        {{"--udp", "watch"}, "watch excludes --udp"},
     };
     for (const Case& c : cases) {
         const ParseResult parsed = parseCommandLine(c.args);
@@ -171,10 +172,24 @@ TEST(CommandLine, UsageErrors) {
 }
 
 TEST(CommandLine, HelpAnywhereWins) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--help"}, {"list", "--help"}, {"--json", "play", "--help"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--help"},
+                                                                  {"-h"},
+                                                                  {"list", "--help"},
+                                                                  {"list", "-h"},
+                                                                  {"--json", "play", "--help"},
+                                                                  {"--bogus", "-h"}}) {
         const ParseResult parsed = parseCommandLine(args);
         EXPECT_TRUE(parsed.help) << args[0];
+        EXPECT_FALSE(parsed.version) << args[0];
+        EXPECT_FALSE(parsed.invocation) << args[0];
+    }
+}
+
+TEST(CommandLine, VersionBeforeOrAfterTheCommand) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--version"}, {"status", "--version"}}) {
+        const ParseResult parsed = parseCommandLine(args);
+        EXPECT_TRUE(parsed.version) << args[0];
         EXPECT_FALSE(parsed.invocation) << args[0];
     }
 }
@@ -183,7 +198,7 @@ TEST(CommandLine, UsageTextNamesEveryRow) {
     const std::string usage = usageText();
     for (const CommandRow& row : commandTable()) {
         std::string line(row.name);
-        for (std::string_view part : {row.word, row.argHint}) {
+        for (std::string_view part : {row.word, argumentHint(row.arg)}) {
             if (!part.empty()) {
                 line += " " + std::string(part);
             }
@@ -198,14 +213,22 @@ TEST(CommandLine, RunReportsUsageErrorsWithExitCodeTwo) {
     std::ostringstream err;
     EXPECT_EQ(runCli({"play"}, out, err), kExitUsage);
     EXPECT_TRUE(out.str().empty());
-    EXPECT_EQ(err.str().rfind("vireo-ctl: usage: play INDEX\n", 0), 0u) << err.str();
+    EXPECT_EQ(err.str().rfind("vireo-ctl: INDEX is required\n", 0), 0u) << err.str();
     EXPECT_NE(err.str().find("usage: vireo-ctl [--host H]"), std::string::npos);
 
-    std::ostringstream helpOut;
-    std::ostringstream helpErr;
-    EXPECT_EQ(runCli({"--help"}, helpOut, helpErr), kExitOk);
-    EXPECT_EQ(helpOut.str(), usageText());
-    EXPECT_TRUE(helpErr.str().empty());
+    for (const char* flag : {"--help", "-h"}) {
+        std::ostringstream helpOut;
+        std::ostringstream helpErr;
+        EXPECT_EQ(runCli({flag}, helpOut, helpErr), kExitOk) << flag;
+        EXPECT_EQ(helpOut.str(), usageText()) << flag;
+        EXPECT_TRUE(helpErr.str().empty()) << flag;
+    }
+
+    std::ostringstream versionOut;
+    std::ostringstream versionErr;
+    EXPECT_EQ(runCli({"--version"}, versionOut, versionErr), kExitOk);
+    EXPECT_EQ(versionOut.str(), "vireo-ctl " VIREO_CTL_VERSION "\n");
+    EXPECT_TRUE(versionErr.str().empty());
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST(ControlClientTcp, SendWithoutAConnectionFails) {
     ControlClient client;
     EXPECT_FALSE(client.send(370, {}));
     EXPECT_EQ(client.lastError(), "not connected");
-    EXPECT_FALSE(client.send(1, Bytes(kMaxPayload + 1, 0)));
+    EXPECT_FALSE(client.send(1, Bytes(wire::kMaxPayloadSize + 1, 0)));
 }
 
 TEST(ControlClientUdp, DatagramFramesCarryTheirSender) {
@@ -189,10 +189,10 @@ TEST(ControlClientPort18961, UdpAnswersArriveOnTheControllerPort) {
             return std::vector<Bytes>{frameBytes(95, Bytes{1} + le32(-1)),
                                       frameBytes(request.type, {})};
         },
-        kControllerUdpPort);
+        wire::kControllerUdpPort);
     ControlClient client;
     ASSERT_TRUE(client.bindUdp()) << client.lastError();
-    EXPECT_EQ(client.boundUdpPort(), kControllerUdpPort);
+    EXPECT_EQ(client.boundUdpPort(), wire::kControllerUdpPort);
     ASSERT_TRUE(client.connectUdp("127.0.0.1", responder.port()));
     ASSERT_TRUE(client.send(370, {}));
     auto frames = client.collect(100, in(kDeadline));
@@ -209,14 +209,20 @@ TEST(ControlClientPort18961, UdpAnswersArriveOnTheControllerPort) {
     // The request left from an ephemeral port, not from the controller port.
     const auto requests = responder.requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_NE(requests[0].senderPort, kControllerUdpPort);
+    EXPECT_NE(requests[0].senderPort, wire::kControllerUdpPort);
 }
 
-TEST(ControlClientPort18961, ControllerPortIsShared) {
+// Two listeners sharing the port would each get some of the other's answers: the second must
+// fail, and say which port.
+TEST(ControlClientPort18961, ControllerPortIsExclusive) {
     ControlClient first;
     ControlClient second;
     ASSERT_TRUE(first.bindUdp()) << first.lastError();
-    EXPECT_TRUE(second.bindUdp()) << second.lastError();
+    EXPECT_FALSE(second.bindUdp());
+    EXPECT_EQ(second.lastError(), "cannot listen on UDP port 18961: Address already in use");
+    EXPECT_EQ(second.boundUdpPort(), 0);
+    first.close();
+    EXPECT_TRUE(second.bindUdp()) << "free again once the first has gone: " << second.lastError();
 }
 
 }  // namespace

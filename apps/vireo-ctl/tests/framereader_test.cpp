@@ -26,11 +26,11 @@ TEST(EncodeFrame, HeaderIsLittleEndianTypeThenLength) {
 }
 
 TEST(EncodeFrame, LargestPayloadFitsAndOneMoreIsRefused) {
-    const Bytes largest = encodeFrame(1, Bytes(kMaxPayload, 0xAA));
-    ASSERT_EQ(largest.size(), kHeaderSize + kMaxPayload);
+    const Bytes largest = encodeFrame(1, Bytes(wire::kMaxPayloadSize, 0xAA));
+    ASSERT_EQ(largest.size(), wire::kHeaderSize + wire::kMaxPayloadSize);
     EXPECT_EQ(largest[2], 0xFF);
     EXPECT_EQ(largest[3], 0xFF);
-    EXPECT_TRUE(encodeFrame(1, Bytes(kMaxPayload + 1, 0)).empty());
+    EXPECT_TRUE(encodeFrame(1, Bytes(wire::kMaxPayloadSize + 1, 0)).empty());
 }
 
 // Frames of different sizes, a header-only one among them.

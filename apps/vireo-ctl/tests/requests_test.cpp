@@ -106,20 +106,32 @@ TEST(RequestBytes, EveryTableRowIsCovered) {
     }
 }
 
-TEST(TextField, PadsWithZerosAndKeepsRoomForTheTerminator) {
+// Texts go into zero-filled areas and keep room for the terminating zero, however long.
+TEST(TextPayloads, PadWithZerosAndKeepRoomForTheTerminator) {
     struct Case {
-        std::string text;
-        std::size_t size;
-        std::string hex;
+        const char* what;
+        Bytes payload;
+        Bytes expected;
     };
+    const std::string longest(kIdentifyTextLimit, 'i');
+    const std::string longestTern(kTernSwitchTextLimit, 't');
     const std::vector<Case> cases = {
-        {"ab", 4, "61620000"}, {"abc", 4, "61626300"}, {"abcdef", 4, "61626300"},
-        {"", 3, "000000"},     {"x", 1, "00"},
+        {"identify, short", identifyPayload("ab"), padded("ab", 64)},
+        {"identify, empty", identifyPayload(""), zeros(64)},
+        {"identify, longest", identifyPayload(longest), padded(longest, 64)},
+        {"identify, one too long", identifyPayload(longest + "x"), padded(longest, 64)},
+        {"tern switch, short", ternSwitchPayload("ab"), zeros(36) + padded("ab", 32)},
+        {"tern switch, longest", ternSwitchPayload(longestTern),
+         zeros(36) + padded(longestTern, 32)},
+        {"tern switch, one too long", ternSwitchPayload(longestTern + "x"),
+         zeros(36) + padded(longestTern, 32)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(toHex(textField(c.text, c.size)), c.hex) << c.text << "/" << c.size;
+        EXPECT_EQ(toHex(c.payload), toHex(c.expected)) << c.what;
+        EXPECT_EQ(c.payload.back(), 0) << c.what;
     }
-    EXPECT_EQ(textField("abc", 0).size(), 0u);
+    EXPECT_EQ(kIdentifyTextLimit, 63u);
+    EXPECT_EQ(kTernSwitchTextLimit, 31u);
 }
 
 TEST(ParseHex, AcceptsPairsWithOptionalSeparators) {

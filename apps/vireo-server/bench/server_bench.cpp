@@ -8,38 +8,24 @@
 #include <vireoctl/controlclient.h>
 #include <vireoctl/requests.h>
 
+#include "answers.h"
 #include "serverprocess.h"
 
 namespace {
 
 using vireo::ctl::ControlClient;
+using vireo::server::bench::awaitAnswer;
+using vireo::server::bench::kAnswerTimeoutMs;
 using vireo::server::testing::projectJson;
 using vireo::server::testing::ServerProcess;
-
-constexpr int kTimeoutMs = 5000;
-
-ControlClient::Clock::time_point deadline() {
-    return ControlClient::Clock::now() + std::chrono::milliseconds(kTimeoutMs);
-}
 
 // A server with `programs` programs and a controller connected to it.
 struct Session {
     explicit Session(int programs) {
         ok = server.start(projectJson(programs)) &&
-             client.connectTcp("127.0.0.1", server.ports().tcp, kTimeoutMs);
+             client.connectTcp("127.0.0.1", server.ports().tcp, kAnswerTimeoutMs);
     }
     ~Session() { server.stop(SIGTERM); }
-
-    // Waits for the next frame of `type`; false on timeout.
-    bool awaitType(uint16_t type) {
-        const auto until = deadline();
-        while (const auto frame = client.receive(until)) {
-            if (frame->type == type) {
-                return true;
-            }
-        }
-        return false;
-    }
 
     ServerProcess server;
     ControlClient client;
@@ -59,7 +45,7 @@ void BM_PlayPausePairs(benchmark::State& state) {
         session.client.send(366, index);
         session.client.send(365, index);
         session.client.send(294, {});
-        if (!session.awaitType(29)) {
+        if (!awaitAnswer(session.client, 29)) {
             state.SkipWithError("no answer");
             break;
         }
@@ -78,7 +64,7 @@ void BM_ListOf500Programs(benchmark::State& state) {
     for (auto _ : state) {
         session.client.send(129, {});
         for (int received = 0; received < kPrograms; ++received) {
-            if (!session.awaitType(129)) {
+            if (!awaitAnswer(session.client, 129)) {
                 state.SkipWithError("list incomplete");
                 return;
             }
@@ -89,5 +75,3 @@ void BM_ListOf500Programs(benchmark::State& state) {
 BENCHMARK(BM_ListOf500Programs)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

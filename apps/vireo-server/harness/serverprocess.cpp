@@ -1,29 +1,18 @@
 #include "serverprocess.h"
 
 #include <algorithm>
-#include <csignal>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <vireoctl/controlclient.h>
-
-extern char** environ;
 
 namespace vireo::server::testing {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr auto kStartTimeout = std::chrono::seconds(10);
-constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
 }  // namespace
 
@@ -58,18 +47,17 @@ ServerProcess::ServerProcess() {
     _folder = std::filesystem::temp_directory_path() /
               ("vireo-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     std::filesystem::create_directories(_folder);
+    _process = std::make_unique<ChildProcess>(_folder / "server.log");
 }
 
 ServerProcess::~ServerProcess() {
-    if (_pid > 0) {
-        stop(SIGKILL);
-    }
+    _process.reset();
     std::error_code ignored;
     std::filesystem::remove_all(_folder, ignored);
 }
 
 bool ServerProcess::start(const std::string& project, std::vector<std::string> extraArguments,
-                          bool tcpOpen) {
+                          bool tcpOpen, std::optional<int> cpu) {
     _ports = {freePort(SOCK_STREAM), freePort(SOCK_DGRAM)};
     const auto settings = _folder / "settings.ini";
     const auto projectFile = _folder / "project.json";
@@ -78,89 +66,26 @@ bool ServerProcess::start(const std::string& project, std::vector<std::string> e
                             << "\n";
     std::ofstream(projectFile) << project;
 
+    // Ports given on the command line win over the settings file's, in the server and here.
+    for (std::size_t i = 0; i + 1 < extraArguments.size(); ++i) {
+        if (extraArguments[i] == "--tcp-port") {
+            _ports.tcp = static_cast<uint16_t>(std::stoi(extraArguments[i + 1]));
+        } else if (extraArguments[i] == "--udp-port") {
+            _ports.udp = static_cast<uint16_t>(std::stoi(extraArguments[i + 1]));
+        }
+    }
     std::vector<std::string> arguments{VIREO_SERVER_BINARY, "--project", projectFile.string(),
                                        "--settings", settings.string()};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string log = (_folder / "server.log").string();
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    const int spawned = posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        _pid = -1;
+    if (!_process->spawn(arguments, cpu)) {
         return false;
     }
-
     const bool secondary = std::find(extraArguments.begin(), extraArguments.end(), "--secondary") !=
                            extraArguments.end();
-    if (secondary || !tcpOpen) {
-        return waitForOutput("instance: TCP", kStartTimeout);
+    if (!secondary && tcpOpen && !waitUntilAccepting(_ports.tcp, *_process, kStartTimeout)) {
+        return false;
     }
-    const auto deadline = Clock::now() + kStartTimeout;
-    while (Clock::now() < deadline && !hasExited()) {
-        ctl::ControlClient probe;
-        if (probe.connectTcp("127.0.0.1", _ports.tcp, 200)) {
-            return waitForOutput("instance: TCP", kStartTimeout);
-        }
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    return false;
-}
-
-int ServerProcess::stop(int signalNumber) {
-    if (_pid > 0) {
-        ::kill(_pid, signalNumber);
-    }
-    const auto deadline = Clock::now() + kStartTimeout;
-    while (Clock::now() < deadline) {
-        if (hasExited()) {
-            return _exitStatus;
-        }
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    ::kill(_pid, SIGKILL);
-    ::waitpid(_pid, nullptr, 0);
-    _pid = -1;
-    return -1;
-}
-
-bool ServerProcess::hasExited() {
-    int status = 0;
-    if (_pid > 0 && ::waitpid(_pid, &status, WNOHANG) == _pid) {
-        _pid = -1;
-        _exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    return _pid <= 0;
-}
-
-std::string ServerProcess::output() const {
-    std::ifstream in(_folder / "server.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool ServerProcess::waitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-        if (output().find(text) != std::string::npos) {
-            return true;
-        }
-        if (hasExited()) {
-            return false;
-        }
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    return false;
+    return _process->waitForOutput("instance: TCP", kStartTimeout);
 }
 
 }  // namespace vireo::server::testing

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
+#include "childprocess.h"
 
 namespace vireo::server::testing {
 
@@ -32,27 +33,25 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     // Starts the server on fresh ports and waits until TCP accepts (unless the instance is
-    // secondary or TCP is closed, where it waits for the start-up log line).
+    // secondary or TCP is closed, where it waits for the start-up log line). Ports named in
+    // the extra arguments (--tcp-port, --udp-port) replace the fresh ones. With a `cpu`, the
+    // server runs on that CPU alone (through taskset).
     bool start(const std::string& project, std::vector<std::string> extraArguments = {},
-               bool tcpOpen = true);
+               bool tcpOpen = true, std::optional<int> cpu = {});
     // Sends the signal (none when it has exited already) and waits for the exit: the exit
     // status, 128 + the signal that ended it, or -1 when it did not end in time.
-    int stop(int signalNumber);
+    int stop(int signalNumber) { return _process->stop(signalNumber); }
     // Output of the server so far (its log).
-    std::string output() const;
+    std::string output() const { return _process->output(); }
 
     const Ports& ports() const { return _ports; }
     const std::filesystem::path& folder() const { return _folder; }
 
 private:
-    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout);
-    // Collects the exit status once the process has ended.
-    bool hasExited();
-
     std::filesystem::path _folder;
+    // Made after the folder that holds its log, and gone before the folder is removed.
+    std::unique_ptr<ChildProcess> _process;
     Ports _ports{};
-    pid_t _pid = -1;
-    int _exitStatus = -1;
 };
 
 }  // namespace vireo::server::testing

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include <orlacentralcontrolwire/frame.h>
+
 #include "frameassembler.h"
 #include "framesplitter.h"
 #include "orlacentralcontrolnetwork/dataexchangechanneltcp.h"
@@ -18,12 +20,10 @@ namespace {
 using orla::centralcontrolnetwork::DataExchangeChannelTCP;
 using orla::centralcontrolnetwork::RecvMsg;
 
+namespace wire = orla::centralcontrol::wire;
+
 std::string frame(uint16_t type, std::size_t payloadSize) {
-    std::string bytes{static_cast<char>(type & 0xFF), static_cast<char>(type >> 8),
-                      static_cast<char>(payloadSize & 0xFF),
-                      static_cast<char>((payloadSize >> 8) & 0xFF)};
-    bytes.append(payloadSize, 'p');
-    return bytes;
+    return *wire::encodeFrame(type, std::string(payloadSize, 'p'));
 }
 
 // A stream shaped like control traffic: mostly small frames, some prefixed, some large.
@@ -79,8 +79,8 @@ void BM_FrameSplitter(benchmark::State& state) {
     namespace detail = orla::centralcontrolnetwork::detail;
     const std::string stream = mixedStream(1 << 20);
     std::size_t units = 0;
-    for (std::string_view rest = stream; const std::size_t unit = detail::unitSize(rest);) {
-        rest.remove_prefix(unit);
+    for (std::string_view rest = stream; const auto unit = wire::unitSize(wire::ByteView(rest));) {
+        rest.remove_prefix(*unit);
         ++units;
     }
     for (auto _ : state) {

@@ -1,41 +1,34 @@
 #include "orlacentralcontrolnetwork/dataexchangechannelcom.h"
 
-#include <array>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 
 #include <tkspdlog/tklog.h>
-#include <asio/buffer.hpp>
 #include <asio/post.hpp>
 #include <asio/serial_port.hpp>
-#include <asio/write.hpp>
 
 #include "boundary.h"
-#include "frameassembler.h"
+#include "channellifecycle.h"
 #include "iothread.h"
-#include "outboundqueue.h"
 #include "serialsettings.h"
+#include "streampeer.h"
 
 namespace orla::centralcontrolnetwork {
 
 namespace {
 
+constexpr const char* kName = "serial channel";
 constexpr std::size_t kReadChunkSize = 4096;
 
-struct Port {
+struct Port : detail::StreamPeer<asio::serial_port, kReadChunkSize> {
     Port(asio::io_context& context, std::string portName)
-        : device(context), name(std::move(portName)) {}
+        : StreamPeer(DataExchangeChannelCOM::kMaxPendingBytes,
+                     detail::OutboundQueue::WhenFull::Refuse, context),
+          name(std::move(portName)) {}
 
-    asio::serial_port device;
     const std::string name;
-    detail::OutboundQueue outbound{DataExchangeChannelCOM::kMaxPendingBytes,
-                                   detail::OutboundQueue::WhenFull::Refuse};
-    // Used on the I/O thread only.
-    bool open = true;
-    detail::FrameAssembler inbound;
-    std::array<char, kReadChunkSize> chunk{};
-    std::vector<std::string> inFlight;
 };
 
 using PortPtr = std::shared_ptr<Port>;
@@ -73,7 +66,7 @@ struct DataExchangeChannelCOM::Impl {
 
     void open(const std::string& name, const std::string& settings);
     void read(const PortPtr& port);
-    void write(const PortPtr& port);
+    void writeFailed(const PortPtr& port, const asio::error_code& ec);
     void close(const PortPtr& port, const std::string& why, bool report);
     PortPtr find(const std::string& name) const;
     void reportState(const std::string& name, bool open) {
@@ -84,7 +77,7 @@ struct DataExchangeChannelCOM::Impl {
     sigslot::signal<const std::string&, bool>& stateChanged;
     // Declared first so that it is destroyed last: the ports belong to its context.
     detail::IoThread io{"ocn-com"};
-    std::mutex lifecycle;  // serialises init and stop
+    detail::ChannelLifecycle lifecycle{kName, io};
     // I/O thread only, except while the thread is not running: once stopping has begun, a
     // late open must not leave a port reading, or the thread would never end.
     bool acceptOpens = false;
@@ -113,14 +106,14 @@ void DataExchangeChannelCOM::Impl::open(const std::string& name, const std::stri
     }
     auto port = std::make_shared<Port>(io.context(), name);
     asio::error_code ec;
-    port->device.open(name, ec);
+    port->stream.open(name, ec);
     if (!ec) {
-        ec = applySettings(port->device, *parsed);
+        ec = applySettings(port->stream, *parsed);
     }
     if (ec) {
         TK_ERROR("serial channel: cannot open {} with '{}': {}", name, settings, ec.message());
         asio::error_code ignored;
-        port->device.close(ignored);
+        port->stream.close(ignored);
         reportState(name, false);
         return;
     }
@@ -135,64 +128,32 @@ void DataExchangeChannelCOM::Impl::open(const std::string& name, const std::stri
 }
 
 void DataExchangeChannelCOM::Impl::read(const PortPtr& port) {
-    port->device.async_read_some(
-        asio::buffer(port->chunk), [this, port](const asio::error_code& ec, std::size_t n) {
-            if (!port->open) {
-                return;
-            }
-            if (ec) {
-                TK_WARN("serial channel: reading {} failed: {}", port->name, ec.message());
-                close(port, "closed after a read error", true);
-                return;
-            }
-            std::string units = port->inbound.push({port->chunk.data(), n});
-            if (!units.empty()) {
-                RecvMsg message;
-                message.data = std::move(units);
-                message.address.host = port->name;
-                message.address.channelType = static_cast<int32_t>(ChannelType::Com);
-                detail::emitGuarded("serial channel receivedData slot", received, message);
-            }
-            if (port->open) {
-                read(port);
-            }
+    detail::readUnits(
+        port,
+        [this, port](std::string units) {
+            RecvMsg message;
+            message.data = std::move(units);
+            message.address.host = port->name;
+            message.address.channelType = static_cast<int32_t>(ChannelType::Com);
+            detail::emitGuarded("serial channel receivedData slot", received, message);
+        },
+        [this, port](const asio::error_code& ec) {
+            TK_WARN("serial channel: reading {} failed: {}", port->name, ec.message());
+            close(port, "closed after a read error", true);
         });
 }
 
-void DataExchangeChannelCOM::Impl::write(const PortPtr& port) {
-    port->inFlight = port->outbound.takeBatch();
-    if (port->inFlight.empty()) {
-        return;
+void DataExchangeChannelCOM::Impl::writeFailed(const PortPtr& port, const asio::error_code& ec) {
+    if (port->open) {
+        TK_WARN("serial channel: writing {} failed: {}", port->name, ec.message());
     }
-    std::vector<asio::const_buffer> buffers;
-    buffers.reserve(port->inFlight.size());
-    for (const auto& bytes : port->inFlight) {
-        buffers.push_back(asio::buffer(bytes));
-    }
-    asio::async_write(
-        port->device, buffers, [this, port](const asio::error_code& ec, std::size_t n) {
-            port->inFlight.clear();
-            if (ec) {
-                if (port->open) {
-                    TK_WARN("serial channel: writing {} failed: {}", port->name, ec.message());
-                }
-                close(port, "closed after a write error", true);
-                return;
-            }
-            if (port->outbound.finishBatch(n)) {
-                write(port);
-            }
-        });
+    close(port, "closed after a write error", true);
 }
 
 void DataExchangeChannelCOM::Impl::close(const PortPtr& port, const std::string& why, bool report) {
-    if (!port->open) {
+    if (!detail::shutDown(*port, kName, port->name)) {
         return;
     }
-    port->open = false;
-    port->outbound.close();
-    asio::error_code ignored;
-    port->device.close(ignored);
     {
         std::lock_guard lock(portsMutex);
         const auto it = ports.find(port->name);
@@ -200,11 +161,6 @@ void DataExchangeChannelCOM::Impl::close(const PortPtr& port, const std::string&
             ports.erase(it);
         }
     }
-    if (port->inbound.pendingBytes() > 0) {
-        TK_DEBUG("serial channel: discarding {} bytes of an incomplete frame from {}",
-                 port->inbound.pendingBytes(), port->name);
-    }
-    port->inbound.clear();
     TK_INFO("serial channel: {} {}", port->name, why);
     if (report) {
         reportState(port->name, false);
@@ -225,11 +181,11 @@ DataExchangeChannelCOM::~DataExchangeChannelCOM() {
 }
 
 bool DataExchangeChannelCOM::init() {
-    return detail::callGuarded("serial channel init", false, [&] {
-        if (_impl->io.inThisThread()) {
-            return true;  // only a running channel has slots being called
-        }
-        std::lock_guard lock(_impl->lifecycle);
+    // From a slot the thread runs by definition: there is nothing to start.
+    if (_impl->io.inThisThread()) {
+        return true;
+    }
+    return _impl->lifecycle.run("init", [&] {
         if (_impl->io.running()) {
             return true;
         }
@@ -239,38 +195,31 @@ bool DataExchangeChannelCOM::init() {
 }
 
 bool DataExchangeChannelCOM::send(const std::string& bytes, const std::string& portName) {
-    return detail::callGuarded("serial channel send", false, [&] {
+    return TK::callGuarded("serial channel send", false, [&] {
         const auto port = _impl->find(portName);
         if (!port) {
             TK_DEBUG("serial channel: {} is not open; {} bytes not sent", portName, bytes.size());
             return false;
         }
-        switch (port->outbound.push(bytes)) {
-            case detail::OutboundQueue::Push::Queued:
-                return true;
-            case detail::OutboundQueue::Push::StartWrite:
-                asio::post(_impl->io.context(), [impl = _impl.get(), port] { impl->write(port); });
-                return true;
-            case detail::OutboundQueue::Push::OverCap:
-                TK_WARN(
-                    "serial channel: {} is not keeping up: more than {} bytes would be "
-                    "pending; {} bytes not sent",
-                    portName, kMaxPendingBytes, bytes.size());
-                return false;
-            case detail::OutboundQueue::Push::Closed:
-                break;
-        }
-        return false;
+        const auto failed = [impl = _impl.get(), port](const asio::error_code& ec) {
+            impl->writeFailed(port, ec);
+        };
+        return detail::queueWrite(_impl->io.context(), port, bytes, failed, [&] {
+            TK_WARN(
+                "serial channel: {} is not keeping up: more than {} "
+                "bytes would be pending; {} bytes not sent",
+                portName, kMaxPendingBytes, bytes.size());
+        });
     });
 }
 
 std::vector<std::string> DataExchangeChannelCOM::searchCom() {
-    return detail::callGuarded("serial channel searchCom", std::vector<std::string>{},
-                               [] { return detail::listSerialPorts("/dev", "/sys/class/tty"); });
+    return TK::callGuarded("serial channel searchCom", std::vector<std::string>{},
+                           [] { return detail::listSerialPorts("/dev", "/sys/class/tty"); });
 }
 
 void DataExchangeChannelCOM::openCom(const std::string& portName, const std::string& settings) {
-    detail::callGuarded("serial channel openCom", [&] {
+    TK::callGuarded("serial channel openCom", [&] {
         const auto post = [&] {
             asio::post(_impl->io.context(), [impl = _impl.get(), portName, settings] {
                 impl->open(portName, settings);
@@ -282,7 +231,7 @@ void DataExchangeChannelCOM::openCom(const std::string& portName, const std::str
             post();
             return;
         }
-        std::unique_lock lock(_impl->lifecycle);
+        auto lock = _impl->lifecycle.lock();
         if (_impl->io.running()) {
             post();  // under the lock, so a concurrent stop() sees it before its thread ends
             return;
@@ -294,7 +243,7 @@ void DataExchangeChannelCOM::openCom(const std::string& portName, const std::str
 }
 
 bool DataExchangeChannelCOM::closeCom(const std::string& portName) {
-    return detail::callGuarded("serial channel closeCom", false, [&] {
+    return TK::callGuarded("serial channel closeCom", false, [&] {
         PortPtr port;
         {
             std::lock_guard lock(_impl->portsMutex);
@@ -313,12 +262,7 @@ bool DataExchangeChannelCOM::closeCom(const std::string& portName) {
 }
 
 bool DataExchangeChannelCOM::stop() {
-    return detail::callGuarded("serial channel stop", false, [&] {
-        if (_impl->io.inThisThread()) {
-            TK_ERROR("serial channel: stop() called from one of its slots; ignored");
-            return false;
-        }
-        std::lock_guard lock(_impl->lifecycle);
+    return _impl->lifecycle.run("stop", [&] {
         _impl->io.stop([impl = _impl.get()] {
             impl->acceptOpens = false;
             std::vector<PortPtr> open;

@@ -1,26 +1,21 @@
 #include "orlacentralcontrolnetwork/dataexchangechanneltcp.h"
 
-#include <array>
-#include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include <tkspdlog/tklog.h>
-#include <asio/buffer.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
-#include <asio/write.hpp>
 
 #include "addresstext.h"
 #include "boundary.h"
-#include "frameassembler.h"
-#include "iothread.h"
-#include "orlacentralcontrolnetwork/networkconfig.h"
-#include "outboundqueue.h"
+#include "socketendpoint.h"
+#include "streampeer.h"
 
 namespace orla::centralcontrolnetwork {
 
@@ -28,76 +23,62 @@ namespace {
 
 using asio::ip::tcp;
 
+constexpr const char* kName = "TCP channel";
 constexpr std::size_t kReadChunkSize = 16 * 1024;
 // Accept errors such as running out of descriptors persist for a while; retrying at once
 // would spin.
 constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(200);
 
-struct Client {
+struct Client : detail::StreamPeer<tcp::socket, kReadChunkSize> {
     Client(tcp::socket s, uint16_t t, std::string h, uint16_t p, std::string local)
-        : socket(std::move(s)), tag(t), host(std::move(h)), port(p), localHost(std::move(local)) {}
+        : StreamPeer(DataExchangeChannelTCP::kMaxPendingBytes,
+                     detail::OutboundQueue::WhenFull::Close, std::move(s)),
+          tag(t),
+          host(std::move(h)),
+          port(p),
+          localHost(std::move(local)) {}
 
     std::string name() const { return host + ":" + std::to_string(port); }
 
-    tcp::socket socket;
     const uint16_t tag;
     const std::string host;
     const uint16_t port;
     const std::string localHost;
-    detail::OutboundQueue outbound{DataExchangeChannelTCP::kMaxPendingBytes};
-    // Used on the I/O thread only.
-    bool open = true;
-    detail::FrameAssembler inbound;
-    std::array<char, kReadChunkSize> chunk{};
-    std::vector<std::string> inFlight;
 };
 
 using ClientPtr = std::shared_ptr<Client>;
 
 }  // namespace
 
-struct DataExchangeChannelTCP::Impl {
-    explicit Impl(sigslot::signal<const RecvMsg&>& receivedSignal) : received(receivedSignal) {}
+struct DataExchangeChannelTCP::Impl : detail::SocketEndpoint {
+    Impl() : SocketEndpoint(ChannelType::Tcp, kName, "ocn-tcp") {}
 
-    bool start(uint16_t requestedPort);
-    void stopRunning();
+    uint16_t open(const asio::ip::address& address, uint16_t port, asio::error_code& ec) override;
+    void closeAll() override;
     void accept();
     void onAccepted(tcp::socket socket);
     uint16_t allocateTagLocked();
-    void read(const ClientPtr& client);
-    void deliver(const Client& client, std::string units);
-    void write(const ClientPtr& client);
+    void deliverFrom(const Client& client, std::string units) const;
     void closeClient(const ClientPtr& client, const std::string& why);
     bool enqueue(const ClientPtr& client, const std::string& bytes);
     ClientPtr findClient(uint16_t tag) const;
     std::vector<ClientPtr> allClients() const;
-    bool refuseOnIoThread(const char* operation) const;
 
-    sigslot::signal<const RecvMsg&>& received;
-    // Declared first so that it is destroyed last: the sockets below belong to its context.
-    detail::IoThread io{"ocn-tcp"};
     tcp::acceptor acceptor{io.context()};
     asio::steady_timer acceptRetry{io.context()};
-    std::mutex lifecycle;  // serialises init and stop
-    std::atomic<uint16_t> boundPort{0};
 
     mutable std::mutex clientsMutex;
     std::map<uint16_t, ClientPtr> clients;
     uint16_t lastTag = 0;
 };
 
-bool DataExchangeChannelTCP::Impl::start(uint16_t requestedPort) {
-    const std::string listenAddress = NetworkConfig::listenAddress();
-    asio::error_code ec;
-    const auto address = asio::ip::make_address(listenAddress, ec);
-    if (ec) {
-        TK_ERROR("TCP channel: invalid listen address '{}': {}", listenAddress, ec.message());
-        return false;
-    }
-    const tcp::endpoint endpoint(address, requestedPort);
+uint16_t DataExchangeChannelTCP::Impl::open(const asio::ip::address& address, uint16_t port,
+                                            asio::error_code& ec) {
+    const tcp::endpoint endpoint(address, port);
     acceptor.open(endpoint.protocol(), ec);
     if (!ec) {
-        // Lets a restarted service bind while old connections linger in TIME_WAIT.
+        // Lets a restarted service bind while old connections linger in TIME_WAIT; Linux still
+        // refuses a second listener on the port.
         acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
     }
     if (!ec) {
@@ -111,35 +92,20 @@ bool DataExchangeChannelTCP::Impl::start(uint16_t requestedPort) {
         local = acceptor.local_endpoint(ec);
     }
     if (ec) {
-        TK_ERROR("TCP channel: cannot listen on {}:{}: {}", listenAddress, requestedPort,
-                 ec.message());
         asio::error_code ignored;
         acceptor.close(ignored);
-        return false;
+        return 0;
     }
     accept();
-    if (!io.start()) {
-        asio::error_code ignored;
-        acceptor.close(ignored);
-        return false;
-    }
-    boundPort = local.port();
-    TK_INFO("TCP channel: listening on {}:{}", listenAddress, local.port());
-    return true;
+    return local.port();
 }
 
-void DataExchangeChannelTCP::Impl::stopRunning() {
-    const uint16_t wasPort = boundPort.exchange(0);
-    io.stop([this] {
-        asio::error_code ignored;
-        acceptor.close(ignored);
-        acceptRetry.cancel();
-        for (const auto& client : allClients()) {
-            closeClient(client, "disconnected: channel stopped");
-        }
-    });
-    if (wasPort != 0) {
-        TK_INFO("TCP channel: stopped listening on port {}", wasPort);
+void DataExchangeChannelTCP::Impl::closeAll() {
+    asio::error_code ignored;
+    acceptor.close(ignored);
+    acceptRetry.cancel();
+    for (const auto& client : allClients()) {
+        closeClient(client, "disconnected: channel stopped");
     }
 }
 
@@ -187,7 +153,12 @@ void DataExchangeChannelTCP::Impl::onAccepted(tcp::socket socket) {
         clients.emplace(tag, client);
     }
     TK_INFO("TCP channel: client {} connected (tag {})", client->name(), client->tag);
-    read(client);
+    detail::readUnits(
+        client, [this, client](std::string units) { deliverFrom(*client, std::move(units)); },
+        [this, client](const asio::error_code& readEc) {
+            closeClient(client, readEc == asio::error::eof ? std::string("disconnected")
+                                                           : "disconnected: " + readEc.message());
+        });
 }
 
 uint16_t DataExchangeChannelTCP::Impl::allocateTagLocked() {
@@ -205,28 +176,7 @@ uint16_t DataExchangeChannelTCP::Impl::allocateTagLocked() {
     return 0;
 }
 
-void DataExchangeChannelTCP::Impl::read(const ClientPtr& client) {
-    client->socket.async_read_some(
-        asio::buffer(client->chunk), [this, client](const asio::error_code& ec, std::size_t n) {
-            if (!client->open) {
-                return;
-            }
-            if (ec) {
-                closeClient(client, ec == asio::error::eof ? std::string("disconnected")
-                                                           : "disconnected: " + ec.message());
-                return;
-            }
-            std::string units = client->inbound.push({client->chunk.data(), n});
-            if (!units.empty()) {
-                deliver(*client, std::move(units));
-            }
-            if (client->open) {
-                read(client);
-            }
-        });
-}
-
-void DataExchangeChannelTCP::Impl::deliver(const Client& client, std::string units) {
+void DataExchangeChannelTCP::Impl::deliverFrom(const Client& client, std::string units) const {
     RecvMsg message;
     message.data = std::move(units);
     message.connectionTag = client.tag;
@@ -235,40 +185,13 @@ void DataExchangeChannelTCP::Impl::deliver(const Client& client, std::string uni
     message.address.channelType = static_cast<int32_t>(ChannelType::Tcp);
     message.address.connectionTag = client.tag;
     message.address.localHost = client.localHost;
-    detail::emitGuarded("TCP channel receivedData slot", received, message);
-}
-
-void DataExchangeChannelTCP::Impl::write(const ClientPtr& client) {
-    client->inFlight = client->outbound.takeBatch();
-    if (client->inFlight.empty()) {
-        return;
-    }
-    std::vector<asio::const_buffer> buffers;
-    buffers.reserve(client->inFlight.size());
-    for (const auto& bytes : client->inFlight) {
-        buffers.push_back(asio::buffer(bytes));
-    }
-    asio::async_write(client->socket, buffers,
-                      [this, client](const asio::error_code& ec, std::size_t n) {
-                          client->inFlight.clear();
-                          if (ec) {
-                              closeClient(client, "dropped: writing failed: " + ec.message());
-                              return;
-                          }
-                          if (client->outbound.finishBatch(n)) {
-                              write(client);
-                          }
-                      });
+    deliver(message);
 }
 
 void DataExchangeChannelTCP::Impl::closeClient(const ClientPtr& client, const std::string& why) {
-    if (!client->open) {
+    if (!detail::shutDown(*client, kName, client->name())) {
         return;
     }
-    client->open = false;
-    client->outbound.close();
-    asio::error_code ignored;
-    client->socket.close(ignored);
     {
         std::lock_guard lock(clientsMutex);
         const auto it = clients.find(client->tag);
@@ -276,33 +199,23 @@ void DataExchangeChannelTCP::Impl::closeClient(const ClientPtr& client, const st
             clients.erase(it);
         }
     }
-    if (client->inbound.pendingBytes() > 0) {
-        TK_DEBUG("TCP channel: discarding {} bytes of an incomplete frame from {}",
-                 client->inbound.pendingBytes(), client->name());
-    }
-    client->inbound.clear();
     TK_INFO("TCP channel: client {} (tag {}) {}", client->name(), client->tag, why);
 }
 
 bool DataExchangeChannelTCP::Impl::enqueue(const ClientPtr& client, const std::string& bytes) {
-    switch (client->outbound.push(bytes)) {
-        case detail::OutboundQueue::Push::Queued:
-            return true;
-        case detail::OutboundQueue::Push::StartWrite:
-            asio::post(io.context(), [this, client] { write(client); });
-            return true;
-        case detail::OutboundQueue::Push::OverCap:
+    return detail::queueWrite(
+        io.context(), client, bytes,
+        [this, client](const asio::error_code& ec) {
+            closeClient(client, "dropped: writing failed: " + ec.message());
+        },
+        [this, &client] {
             TK_WARN(
                 "TCP channel: client {} is not reading: more than {} bytes would be pending; "
                 "disconnecting it",
                 client->name(), kMaxPendingBytes);
             asio::post(io.context(),
                        [this, client] { closeClient(client, "dropped: too much unsent data"); });
-            return false;
-        case detail::OutboundQueue::Push::Closed:
-            break;
-    }
-    return false;
+        });
 }
 
 ClientPtr DataExchangeChannelTCP::Impl::findClient(uint16_t tag) const {
@@ -321,62 +234,27 @@ std::vector<ClientPtr> DataExchangeChannelTCP::Impl::allClients() const {
     return all;
 }
 
-bool DataExchangeChannelTCP::Impl::refuseOnIoThread(const char* operation) const {
-    // Waiting for the I/O thread from the I/O thread would never end.
-    if (io.inThisThread()) {
-        TK_ERROR("TCP channel: {}() called from a receivedData slot; ignored", operation);
-        return true;
-    }
-    return false;
-}
+DataExchangeChannelTCP::DataExchangeChannelTCP() : NetworkChannel(std::make_unique<Impl>()) {}
 
-DataExchangeChannelTCP::DataExchangeChannelTCP() : _impl(std::make_unique<Impl>(receivedData)) {}
-
-DataExchangeChannelTCP::~DataExchangeChannelTCP() {
-    stop();
-}
-
-bool DataExchangeChannelTCP::init(uint16_t port) {
-    return detail::callGuarded("TCP channel init", false, [&] {
-        if (_impl->refuseOnIoThread("init")) {
-            return false;
-        }
-        std::lock_guard lock(_impl->lifecycle);
-        _impl->stopRunning();
-        return _impl->start(port);
-    });
-}
-
-uint16_t DataExchangeChannelTCP::port() const {
-    return _impl->boundPort.load();
+DataExchangeChannelTCP::Impl& DataExchangeChannelTCP::impl() const {
+    return static_cast<Impl&>(endpoint());
 }
 
 bool DataExchangeChannelTCP::send(const std::string& bytes, const ProtocolAddress& address) {
-    return detail::callGuarded("TCP channel send", false, [&] {
-        const auto client = _impl->findClient(address.connectionTag);
+    return TK::callGuarded("TCP channel send", false, [&] {
+        const auto client = impl().findClient(address.connectionTag);
         if (!client || client->host != address.host ||
             client->port != static_cast<uint16_t>(address.port)) {
             TK_DEBUG("TCP channel: no client {}:{} with tag {}; {} bytes not sent", address.host,
                      static_cast<uint16_t>(address.port), address.connectionTag, bytes.size());
             return false;
         }
-        return _impl->enqueue(client, bytes);
+        return impl().enqueue(client, bytes);
     });
 }
 
 bool DataExchangeChannelTCP::send(const std::string& bytes, uint16_t /*port*/) {
     return broadcastDirectly(bytes);
-}
-
-bool DataExchangeChannelTCP::stop() {
-    return detail::callGuarded("TCP channel stop", false, [&] {
-        if (_impl->refuseOnIoThread("stop")) {
-            return false;
-        }
-        std::lock_guard lock(_impl->lifecycle);
-        _impl->stopRunning();
-        return true;
-    });
 }
 
 bool DataExchangeChannelTCP::broadcastSendData(const std::string& bytes, uint16_t port) {
@@ -387,13 +265,13 @@ bool DataExchangeChannelTCP::broadcastSendData(const std::string& bytes, uint16_
 
 bool DataExchangeChannelTCP::broadcast(const std::string& bytes, const std::string& host,
                                        uint16_t port) {
-    return detail::callGuarded("TCP channel broadcast", false, [&] {
+    return TK::callGuarded("TCP channel broadcast", false, [&] {
         bool all = true;
-        for (const auto& client : _impl->allClients()) {
+        for (const auto& client : impl().allClients()) {
             if (!host.empty() && client->host == host && client->port == port) {
                 continue;
             }
-            all = _impl->enqueue(client, bytes) && all;
+            all = impl().enqueue(client, bytes) && all;
         }
         return all;
     });
@@ -404,9 +282,9 @@ bool DataExchangeChannelTCP::broadcastDirectly(const std::string& bytes) {
 }
 
 std::size_t DataExchangeChannelTCP::connectionCount() const {
-    return detail::callGuarded("TCP channel connectionCount", std::size_t{0}, [&] {
-        std::lock_guard lock(_impl->clientsMutex);
-        return _impl->clients.size();
+    return TK::callGuarded("TCP channel connectionCount", std::size_t{0}, [&] {
+        std::lock_guard lock(impl().clientsMutex);
+        return impl().clients.size();
     });
 }
 

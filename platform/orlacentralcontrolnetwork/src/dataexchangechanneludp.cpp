@@ -1,8 +1,8 @@
 #include "orlacentralcontrolnetwork/dataexchangechanneludp.h"
 
 #include <array>
-#include <atomic>
 #include <cerrno>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -15,8 +15,8 @@
 
 #include "addresstext.h"
 #include "boundary.h"
-#include "iothread.h"
 #include "orlacentralcontrolnetwork/networkconfig.h"
+#include "socketendpoint.h"
 
 namespace orla::centralcontrolnetwork {
 
@@ -36,25 +36,19 @@ std::string errorText(int error) {
 
 }  // namespace
 
-struct DataExchangeChannelUDP::Impl {
-    explicit Impl(sigslot::signal<const RecvMsg&>& receivedSignal) : received(receivedSignal) {}
+struct DataExchangeChannelUDP::Impl : detail::SocketEndpoint {
+    Impl() : SocketEndpoint(ChannelType::Udp, "UDP channel", "ocn-udp") {}
 
-    bool start(uint16_t requestedPort);
-    void stopRunning();
+    uint16_t open(const asio::ip::address& address, uint16_t port, asio::error_code& ec) override;
+    void closeAll() override;
     void receive();
     bool sendTo(const std::string& bytes, const std::string& host, uint16_t port, bool toBroadcast);
-    bool refuseOnIoThread(const char* operation) const;
 
-    sigslot::signal<const RecvMsg&>& received;
-    // Declared first so that it is destroyed last: the socket belongs to its context.
-    detail::IoThread io{"ocn-udp"};
     udp::socket socket{io.context()};
-    std::mutex lifecycle;  // serialises init and stop
-    std::atomic<uint16_t> boundPort{0};
     // Used on the I/O thread only.
     std::array<char, kMaxDatagramSize + 1> buffer{};
     udp::endpoint sender;
-    std::string localHost;  // written by start() before receiving begins
+    std::string localHost;  // written by open() before receiving begins
 
     // Senders on other threads use the descriptor directly: the asio socket object belongs to
     // the I/O thread. The mutex keeps the descriptor from being closed under a sender.
@@ -63,19 +57,12 @@ struct DataExchangeChannelUDP::Impl {
     bool ipv6 = false;
 };
 
-bool DataExchangeChannelUDP::Impl::start(uint16_t requestedPort) {
-    const std::string listenAddress = NetworkConfig::listenAddress();
-    asio::error_code ec;
-    const auto address = asio::ip::make_address(listenAddress, ec);
-    if (ec) {
-        TK_ERROR("UDP channel: invalid listen address '{}': {}", listenAddress, ec.message());
-        return false;
-    }
-    const udp::endpoint endpoint(address, requestedPort);
+uint16_t DataExchangeChannelUDP::Impl::open(const asio::ip::address& address, uint16_t port,
+                                            asio::error_code& ec) {
+    // No address reuse: with it, Linux lets a second server bind the same port and hands it
+    // some of the datagrams meant for this one.
+    const udp::endpoint endpoint(address, port);
     socket.open(endpoint.protocol(), ec);
-    if (!ec) {
-        socket.set_option(udp::socket::reuse_address(true), ec);
-    }
     if (!ec) {
         socket.bind(endpoint, ec);
     }
@@ -84,10 +71,9 @@ bool DataExchangeChannelUDP::Impl::start(uint16_t requestedPort) {
         local = socket.local_endpoint(ec);
     }
     if (ec) {
-        TK_ERROR("UDP channel: cannot bind {}:{}: {}", listenAddress, requestedPort, ec.message());
         asio::error_code ignored;
         socket.close(ignored);
-        return false;
+        return 0;
     }
     {
         std::lock_guard lock(sendMutex);
@@ -96,29 +82,14 @@ bool DataExchangeChannelUDP::Impl::start(uint16_t requestedPort) {
     }
     localHost = detail::hostText(local.address());
     receive();
-    if (!io.start()) {
-        std::lock_guard lock(sendMutex);
-        sendFd = -1;
-        asio::error_code ignored;
-        socket.close(ignored);
-        return false;
-    }
-    boundPort = local.port();
-    TK_INFO("UDP channel: bound to {}:{}", listenAddress, local.port());
-    return true;
+    return local.port();
 }
 
-void DataExchangeChannelUDP::Impl::stopRunning() {
-    const uint16_t wasPort = boundPort.exchange(0);
-    io.stop([this] {
-        std::lock_guard lock(sendMutex);
-        sendFd = -1;
-        asio::error_code ignored;
-        socket.close(ignored);
-    });
-    if (wasPort != 0) {
-        TK_INFO("UDP channel: closed port {}", wasPort);
-    }
+void DataExchangeChannelUDP::Impl::closeAll() {
+    std::lock_guard lock(sendMutex);
+    sendFd = -1;
+    asio::error_code ignored;
+    socket.close(ignored);
 }
 
 void DataExchangeChannelUDP::Impl::receive() {
@@ -141,7 +112,7 @@ void DataExchangeChannelUDP::Impl::receive() {
                 message.address.port = sender.port();
                 message.address.channelType = static_cast<int32_t>(ChannelType::Udp);
                 message.address.localHost = localHost;
-                detail::emitGuarded("UDP channel receivedData slot", received, message);
+                deliver(message);
             }
             if (socket.is_open()) {
                 receive();
@@ -203,39 +174,15 @@ bool DataExchangeChannelUDP::Impl::sendTo(const std::string& bytes, const std::s
     return true;
 }
 
-bool DataExchangeChannelUDP::Impl::refuseOnIoThread(const char* operation) const {
-    // Waiting for the I/O thread from the I/O thread would never end.
-    if (io.inThisThread()) {
-        TK_ERROR("UDP channel: {}() called from a receivedData slot; ignored", operation);
-        return true;
-    }
-    return false;
-}
+DataExchangeChannelUDP::DataExchangeChannelUDP() : NetworkChannel(std::make_unique<Impl>()) {}
 
-DataExchangeChannelUDP::DataExchangeChannelUDP() : _impl(std::make_unique<Impl>(receivedData)) {}
-
-DataExchangeChannelUDP::~DataExchangeChannelUDP() {
-    stop();
-}
-
-bool DataExchangeChannelUDP::init(uint16_t port) {
-    return detail::callGuarded("UDP channel init", false, [&] {
-        if (_impl->refuseOnIoThread("init")) {
-            return false;
-        }
-        std::lock_guard lock(_impl->lifecycle);
-        _impl->stopRunning();
-        return _impl->start(port);
-    });
-}
-
-uint16_t DataExchangeChannelUDP::port() const {
-    return _impl->boundPort.load();
+DataExchangeChannelUDP::Impl& DataExchangeChannelUDP::impl() const {
+    return static_cast<Impl&>(endpoint());
 }
 
 bool DataExchangeChannelUDP::send(const std::string& bytes, const ProtocolAddress& address) {
-    return detail::callGuarded("UDP channel send", false, [&] {
-        return _impl->sendTo(bytes, address.host, static_cast<uint16_t>(address.port), false);
+    return TK::callGuarded("UDP channel send", false, [&] {
+        return impl().sendTo(bytes, address.host, static_cast<uint16_t>(address.port), false);
     });
 }
 
@@ -243,19 +190,8 @@ bool DataExchangeChannelUDP::send(const std::string& bytes, uint16_t port) {
     return broadcastSendData(bytes, port);
 }
 
-bool DataExchangeChannelUDP::stop() {
-    return detail::callGuarded("UDP channel stop", false, [&] {
-        if (_impl->refuseOnIoThread("stop")) {
-            return false;
-        }
-        std::lock_guard lock(_impl->lifecycle);
-        _impl->stopRunning();
-        return true;
-    });
-}
-
 bool DataExchangeChannelUDP::broadcastSendData(const std::string& bytes, uint16_t port) {
-    return detail::callGuarded("UDP channel broadcastSendData", false, [&] {
+    return TK::callGuarded("UDP channel broadcastSendData", false, [&] {
         const std::string address = NetworkConfig::broadcastAddress();
         if (address.empty()) {
             TK_WARN(
@@ -264,7 +200,7 @@ bool DataExchangeChannelUDP::broadcastSendData(const std::string& bytes, uint16_
                 bytes.size(), port);
             return false;
         }
-        return _impl->sendTo(bytes, address, port, true);
+        return impl().sendTo(bytes, address, port, true);
     });
 }
 

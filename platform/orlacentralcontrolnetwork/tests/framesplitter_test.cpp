@@ -2,6 +2,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <orlacentralcontrolwire/frame.h>
 
 #include "frameassembler.h"
 #include "framesplitter.h"
@@ -13,6 +14,9 @@ using namespace orla::centralcontrolnetwork::detail;
 using ocn_test::frame;
 using ocn_test::pattern;
 using ocn_test::prefixedFrame;
+using orla::centralcontrol::wire::kHeaderSize;
+using orla::centralcontrol::wire::kMaxPayloadSize;
+using orla::centralcontrol::wire::kMaxUnitSize;
 
 struct SplitCase {
     const char* name;
@@ -59,7 +63,8 @@ TEST(FrameSplitter, FindsCompleteUnitsAtTheFront) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(unitSize(c.bytes), c.expectedFirstUnit);
+        namespace wire = orla::centralcontrol::wire;
+        EXPECT_EQ(wire::unitSize(wire::ByteView(c.bytes)).value_or(0), c.expectedFirstUnit);
         EXPECT_EQ(completeUnitsLength(c.bytes), c.expectedComplete);
     }
 }

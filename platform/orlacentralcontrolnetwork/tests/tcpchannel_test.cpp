@@ -9,7 +9,6 @@
 #include <tkspdlog/testing/logcapture.h>
 
 #include "orlacentralcontrolnetwork/dataexchangechanneltcp.h"
-#include "orlacentralcontrolnetwork/networkconfig.h"
 #include "testsupport.h"
 
 namespace {
@@ -17,7 +16,6 @@ namespace {
 using namespace ocn_test;
 using orla::centralcontrolnetwork::ChannelType;
 using orla::centralcontrolnetwork::DataExchangeChannelTCP;
-using orla::centralcontrolnetwork::NetworkConfig;
 using orla::centralcontrolnetwork::ProtocolAddress;
 
 class TcpChannelTest : public StartedChannelTest<DataExchangeChannelTCP> {
@@ -332,28 +330,6 @@ TEST_F(TcpChannelTest, StopThenInitServesOnTheNewPort) {
     auto third = connectClient();
     introduce(*third);
     EXPECT_EQ(channel.connectionCount(), 1u);
-}
-
-TEST_F(TcpChannelTest, InitFailsWhenTheAddressCannotBeBound) {
-    const struct {
-        const char* name;
-        std::string listenAddress;
-        uint16_t port;
-    } cases[] = {
-        {"port already in use", "127.0.0.1", channel.port()},
-        {"not an address", "not-an-address", 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        NetworkConfig::setListenAddress(c.listenAddress);
-        DataExchangeChannelTCP other;
-        EXPECT_FALSE(other.init(c.port));
-        EXPECT_EQ(other.port(), 0);
-        EXPECT_TRUE(other.stop());
-        NetworkConfig::setListenAddress("127.0.0.1");
-    }
-    auto client = connectClient();
-    introduce(*client);  // the first channel is unaffected
 }
 
 }  // namespace

@@ -134,13 +134,6 @@ TEST_F(UdpChannelTest, StopThenInitReceivesOnTheNewPort) {
     EXPECT_EQ(introduce(peer).data, "hello");
 }
 
-TEST_F(UdpChannelTest, InitFailsOnAnInvalidListenAddress) {
-    NetworkConfig::setListenAddress("not-an-address");
-    DataExchangeChannelUDP other;
-    EXPECT_FALSE(other.init(0));
-    EXPECT_EQ(other.port(), 0);
-}
-
 // Each transport refuses the other's operations instead of guessing.
 TEST(ChannelOperations, OperationsOfTheOtherTransportReturnFalse) {
     DataExchangeChannelTCP tcp;

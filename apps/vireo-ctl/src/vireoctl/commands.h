@@ -1,6 +1,6 @@
 #pragma once
 
-// The command table of vireo-ctl and the command-line parser built on it.
+// The command table of vireo-ctl and the command line built on it.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +20,9 @@ enum class ArgKind {
     Text,    // optional text with a default
     Raw,     // TYPE [HEX]
 };
+
+// How the arguments of a kind read in the usage text: "INDEX", "[TEXT]", ...
+std::string_view argumentHint(ArgKind kind);
 
 enum class AnswerMode {
     None,        // nothing comes back: print "sent"
@@ -42,11 +45,11 @@ struct CommandArgs {
 struct CommandRow;
 using PayloadBuilder = Bytes (*)(const CommandRow&, const CommandArgs&);
 
+// Rows sharing a name form one command; `word` then picks the row.
 struct CommandRow {
     std::string_view name;
     std::string_view word;  // a fixed first argument selecting this row, e.g. `stage`
     ArgKind arg;
-    std::string_view argHint;
     std::string_view defaultText;
     std::size_t textLimit;      // longest accepted text, in bytes
     std::uint32_t constant;     // payload value of rows without an argument
@@ -72,9 +75,9 @@ constexpr int kQuietMs = 300;
 
 struct Options {
     std::string host = "127.0.0.1";
-    std::uint16_t tcpPort = kDefaultTcpPort;
+    std::uint16_t tcpPort = wire::kDefaultTcpPort;
     bool udp = false;
-    std::uint16_t udpPort = kDefaultUdpPort;
+    std::uint16_t udpPort = wire::kDefaultUdpPort;
     int timeoutMs = kDefaultTimeoutMs;
     bool json = false;
 };
@@ -87,12 +90,15 @@ struct Invocation {
 
 struct ParseResult {
     std::optional<Invocation> invocation;
-    bool help = false;
-    std::string error;  // set when neither an invocation nor help came out
+    bool help = false;     // -h or --help, anywhere
+    bool version = false;  // --version
+    std::string error;     // set when none of the above came out
 };
 
 // `args` are the words after the program name.
 ParseResult parseCommandLine(const std::vector<std::string>& args);
 std::string usageText();
+// "vireo-ctl 0.1.0"
+std::string versionText();
 
 }  // namespace vireo::ctl

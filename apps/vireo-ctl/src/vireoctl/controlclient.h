@@ -30,9 +30,10 @@ public:
     // The socket requests go out of: an ephemeral port, connected to host:port so that a
     // refusal by the host is reported.
     bool connectUdp(const std::string& host, std::uint16_t port);
-    // Listens on 0.0.0.0:port for answers and broadcasts. The port is shared (SO_REUSEADDR,
-    // SO_REUSEPORT) with other listeners on this machine; port 0 picks a free one.
-    bool bindUdp(std::uint16_t port = kControllerUdpPort);
+    // Listens on 0.0.0.0:port for answers and broadcasts; port 0 picks a free one. The port is
+    // not shared: with address or port reuse, Linux would let a second controller bind it too
+    // and hand each some of the other's answers. So a second listener fails, naming the port.
+    bool bindUdp(std::uint16_t port = wire::kControllerUdpPort);
 
     // One frame, over TCP when connected, else to the UDP peer.
     bool send(std::uint16_t type, const Bytes& payload);

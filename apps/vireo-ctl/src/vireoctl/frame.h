@@ -1,24 +1,29 @@
 #pragma once
 
-// Frames of the control protocol: a 4-byte little-endian header (u16 type, u16 payload
-// length) followed by the payload, and a reader that cuts a byte stream into frames.
+// Frames as the tool handles them: what was received and from where, and a reader that cuts a
+// TCP byte stream into frames. The layout itself is the shared wire format's.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <orlacentralcontrolwire/frame.h>
 
 namespace vireo::ctl {
 
+namespace wire = orla::centralcontrol::wire;
+
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint16_t kDefaultTcpPort = 17613;
-constexpr std::uint16_t kDefaultUdpPort = 17614;
-// Every UDP answer and broadcast of the server goes to this port of the controller.
-constexpr std::uint16_t kControllerUdpPort = 18961;
-constexpr std::size_t kHeaderSize = 4;
-constexpr std::size_t kMaxPayload = 0xFFFF;
+inline wire::ByteView viewOf(const Bytes& bytes) {
+    return {bytes.data(), bytes.size()};
+}
+inline Bytes bytesOf(std::string_view bytes) {
+    return Bytes(bytes.begin(), bytes.end());
+}
 
 enum class Transport { Tcp, Udp };
 

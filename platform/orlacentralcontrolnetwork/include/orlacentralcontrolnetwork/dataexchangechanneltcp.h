@@ -2,15 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "orlacentralcontrolnetwork/idataexchangechannel.h"
+#include "orlacentralcontrolnetwork/networkchannel.h"
 #include "orlacentralcontrolnetwork/orlacentralcontrolnetwork_export.h"
 
 namespace orla::centralcontrolnetwork {
 
-// TCP server on NetworkConfig::listenAddress() serving many clients from its own I/O thread.
+// TCP server serving many clients from its own I/O thread.
 //
 // Each accepted client gets a connection tag unique among the live connections (never 0).
 // receivedData carries whole frames only, one or several per emission, with the client's
@@ -18,33 +17,19 @@ namespace orla::centralcontrolnetwork {
 // payload length) and its payload; a header of type 255 opens a 68-byte prefix block that is
 // delivered together with the frame after it.
 //
-// Sends may come from any thread, including a receivedData slot; bytes given to one send are
-// written contiguously and in call order per client. A client that lets more than
-// kMaxPendingBytes pile up unwritten is disconnected, with a warning naming it.
-//
-// init(), stop() and the destructor must not run in a receivedData slot: they wait for the I/O
-// thread.
-class ORLACENTRALCONTROLNETWORK_EXPORT DataExchangeChannelTCP : public IDataExchangeChannel {
+// Bytes given to one send are written contiguously and in call order per client. A client that
+// lets more than kMaxPendingBytes pile up unwritten is disconnected, with a warning naming it.
+class ORLACENTRALCONTROLNETWORK_EXPORT DataExchangeChannelTCP : public NetworkChannel {
 public:
     static constexpr std::size_t kMaxPendingBytes = 4 * 1024 * 1024;
 
     DataExchangeChannelTCP();
-    ~DataExchangeChannelTCP() override;
-    DataExchangeChannelTCP(const DataExchangeChannelTCP&) = delete;
-    DataExchangeChannelTCP& operator=(const DataExchangeChannelTCP&) = delete;
 
-    // Listens on `port` (0: any free port, see port()). While running, restarts on `port`.
-    // False, with an error logged, when the address cannot be bound.
-    bool init(uint16_t port) override;
-    // The bound port, 0 when not listening.
-    uint16_t port() const override;
     // To the client with address.connectionTag, if it is still the one at address.host and
     // address.port; false when there is no such client or it has just been dropped.
     bool send(const std::string& bytes, const ProtocolAddress& address) override;
     // To every client, like broadcastDirectly(); `port` is not used.
     bool send(const std::string& bytes, uint16_t port) override;
-    // Closes the listener and every client, then waits for the I/O thread to end.
-    bool stop() override;
     // Not a TCP operation: always false.
     bool broadcastSendData(const std::string& bytes, uint16_t port) override;
     // To every client except the one at host:port; an empty host means every client.
@@ -57,7 +42,7 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> _impl;
+    Impl& impl() const;
 };
 
 }  // namespace orla::centralcontrolnetwork
