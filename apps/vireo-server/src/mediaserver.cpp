@@ -1,5 +1,7 @@
 #include "mediaserver.h"
 
+#include <utility>
+
 #include <orlacentralcontrolnetwork/networkconfig.h>
 #include <orlacentralcontrolprotocol/centralcontrolprotocolproxy.h>
 #include <tkspdlog/tklog.h>
@@ -10,6 +12,8 @@
 #include <vireohost/programdispatch.h>
 #include <vireohost/projectloader.h>
 #include <vireohost/qtruntime.h>
+
+#include "channelstartwatch.h"
 
 namespace vireo::server {
 
@@ -47,6 +51,14 @@ bool MediaServer::start(const ServerOptions& options) {
         TK_ERROR("cannot load the settings: {}", settingsError);
         return false;
     }
+    if (options.tcpPort) {
+        _settings->setTcpPortInfo({*options.tcpPort, _settings->tcpPortInfo().open});
+    }
+    if (options.udpPort) {
+        _settings->setUdpPortInfo({*options.udpPort, _settings->udpPortInfo().open});
+    }
+
+    const ChannelStartWatch channelStarts;
     _proxy = std::make_shared<orla::centralcontrol::CentralControlProtocolProxy>();
     _proxy->setVXRuntime(_runtime.get());
     if (!options.settingsFile.isEmpty()) {
@@ -59,6 +71,16 @@ bool MediaServer::start(const ServerOptions& options) {
 
     const auto tcp = _settings->tcpPortInfo();
     const auto udp = _settings->udpPortInfo();
+    // A primary that cannot serve the ports it was given must not run as if it could.
+    using orla::centralcontrolnetwork::ChannelType;
+    for (const auto& [channel, info] :
+         {std::pair{ChannelType::Tcp, tcp}, std::pair{ChannelType::Udp, udp}}) {
+        const auto failure = channelStarts.failure(channel);
+        if (!options.secondary && info.open && failure) {
+            TK_ERROR("cannot listen on {}", *failure);
+            return false;
+        }
+    }
     TK_INFO(
         "vireo-server {} instance: TCP {} ({}), UDP {} ({}), listening on {}, broadcasting to {}",
         options.secondary ? "secondary" : "primary", tcp.port, tcp.open ? "open" : "closed",

@@ -18,6 +18,15 @@ std::optional<spdlog::level::level_enum> levelNamed(const QString& name) {
     return level;
 }
 
+std::optional<uint16_t> portNamed(const QString& text) {
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok || value < 1 || value > 65535) {
+        return std::nullopt;
+    }
+    return static_cast<uint16_t>(value);
+}
+
 bool isIpv4(const QString& text) {
     QHostAddress address;
     return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv4Protocol;
@@ -35,6 +44,10 @@ std::optional<ServerOptions> parseServerOptions(const QStringList& arguments, in
     const QCommandLineOption project("project", "Load the show from a JSON project FILE.", "FILE");
     const QCommandLineOption settings(
         "settings", "INI FILE with the \"CentralInfo\" channel settings.", "FILE");
+    const QCommandLineOption tcpPort("tcp-port", "TCP PORT, in place of the settings file's.",
+                                     "PORT");
+    const QCommandLineOption udpPort("udp-port", "UDP PORT, in place of the settings file's.",
+                                     "PORT");
     const QCommandLineOption listen("listen", "Address TCP and UDP listen on (default 127.0.0.1).",
                                     "ADDR", "127.0.0.1");
     const QCommandLineOption broadcast("broadcast",
@@ -45,8 +58,8 @@ std::optional<ServerOptions> parseServerOptions(const QStringList& arguments, in
                                        "Run as a secondary instance: serve no controller.");
     const QCommandLineOption logLevel(
         "log-level", "trace, debug, info, warn, err, critical or off.", "LEVEL", "info");
-    const QCommandLineOption headless("headless", "Run without any window (this server has none).");
-    parser.addOptions({project, settings, listen, broadcast, secondary, logLevel, headless});
+    parser.addOptions(
+        {project, settings, tcpPort, udpPort, listen, broadcast, secondary, logLevel});
 
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "vireo-server: %s\n\n%s", qPrintable(parser.errorText()),
@@ -68,21 +81,36 @@ std::optional<ServerOptions> parseServerOptions(const QStringList& arguments, in
     options.listenAddress = parser.value(listen);
     options.broadcastAddress = parser.value(broadcast);
     options.secondary = parser.isSet(secondary);
-    options.headless = parser.isSet(headless);
 
+    // The first problem found is reported.
     QString problem;
+    const auto complain = [&problem](const QString& text) {
+        if (problem.isEmpty()) {
+            problem = text;
+        }
+    };
+    for (const auto& [option, port] :
+         {std::pair{&tcpPort, &options.tcpPort}, std::pair{&udpPort, &options.udpPort}}) {
+        if (parser.isSet(*option) && !(*port = portNamed(parser.value(*option)))) {
+            complain(QStringLiteral("--%1 needs a port from 1 to 65535, not '%2'")
+                         .arg(option->names().first(), parser.value(*option)));
+        }
+    }
     const auto level = levelNamed(parser.value(logLevel));
     if (!level) {
-        problem = QStringLiteral("unknown log level '%1'").arg(parser.value(logLevel));
-    } else if (!isIpv4(options.listenAddress)) {
-        problem =
-            QStringLiteral("--listen needs an IPv4 address, not '%1'").arg(options.listenAddress);
-    } else if (!isIpv4(options.broadcastAddress)) {
-        problem = QStringLiteral("--broadcast needs an IPv4 address, not '%1'")
-                      .arg(options.broadcastAddress);
-    } else if (!parser.positionalArguments().isEmpty()) {
-        problem =
-            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first());
+        complain(QStringLiteral("unknown log level '%1'").arg(parser.value(logLevel)));
+    }
+    if (!isIpv4(options.listenAddress)) {
+        complain(
+            QStringLiteral("--listen needs an IPv4 address, not '%1'").arg(options.listenAddress));
+    }
+    if (!isIpv4(options.broadcastAddress)) {
+        complain(QStringLiteral("--broadcast needs an IPv4 address, not '%1'")
+                     .arg(options.broadcastAddress));
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        complain(
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     }
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "vireo-server: %s\n", qPrintable(problem));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include <QString>
@@ -12,10 +13,12 @@ namespace vireo::server {
 struct ServerOptions {
     QString projectFile;   // empty: the built-in demo show
     QString settingsFile;  // empty: channel defaults (TCP 17613, UDP 17614, both open)
+    // Ports given on the command line, in place of the settings file's.
+    std::optional<uint16_t> tcpPort;
+    std::optional<uint16_t> udpPort;
     QString listenAddress = QStringLiteral("127.0.0.1");
     QString broadcastAddress = QStringLiteral("127.255.255.255");
     bool secondary = false;
-    bool headless = false;
     spdlog::level::level_enum logLevel = spdlog::level::info;
 };
 

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +140,75 @@ TEST(ServerLifecycle, RefusesABrokenProject) {
     EXPECT_FALSE(server.start("{\"groups\": 7}"));
     EXPECT_EQ(server.stop(SIGTERM), 1) << server.output();
     EXPECT_NE(server.output().find("cannot load the show"), std::string::npos) << server.output();
+}
+
+// A socket of this test holding a loopback port, as another program would.
+class HeldPort {
+public:
+    explicit HeldPort(int socketType) : _fd(::socket(AF_INET, socketType, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+            (socketType != SOCK_STREAM || ::listen(_fd, 1) == 0)) {
+            _port = ntohs(address.sin_port);
+        }
+    }
+    ~HeldPort() { ::close(_fd); }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+
+    std::string port() const { return std::to_string(_port); }
+
+private:
+    int _fd;
+    uint16_t _port = 0;
+};
+
+// A server that cannot have the port it is told to serve says so and does not run.
+TEST(ServerLifecycle, RefusesToRunWithoutItsPorts) {
+    const struct {
+        int socketType;
+        const char* option;
+        const char* channel;
+    } cases[] = {{SOCK_STREAM, "--tcp-port", "TCP"}, {SOCK_DGRAM, "--udp-port", "UDP"}};
+    for (const auto& c : cases) {
+        HeldPort taken(c.socketType);
+        ServerProcess server;
+        EXPECT_FALSE(server.start(projectJson(1), {c.option, taken.port()})) << c.channel;
+        EXPECT_EQ(server.stop(SIGTERM), 1) << server.output();
+        const std::string message =
+            std::string("cannot listen on ") + c.channel + " 127.0.0.1:" + taken.port() + ": ";
+        EXPECT_NE(server.output().find(message), std::string::npos) << server.output();
+    }
+}
+
+TEST(ServerLifecycle, RefusesSettingsItCannotRead) {
+    ServerProcess server;
+    const auto settings = server.folder() / "unreadable.ini";
+    std::ofstream(settings) << "[CentralInfo]\nTcpOpen=maybe\n";
+    EXPECT_FALSE(server.start(projectJson(1), {"--settings", settings.string()}));
+    EXPECT_EQ(server.stop(SIGTERM), 1) << server.output();
+    EXPECT_NE(server.output().find("unreadable.ini: [CentralInfo] TcpOpen=maybe is not a boolean"),
+              std::string::npos)
+        << server.output();
+}
+
+TEST(ServerLifecycle, PortsFromTheCommandLineWinOverTheSettingsFile) {
+    const uint16_t port = freePort(SOCK_STREAM);
+    ServerProcess server;
+    ASSERT_TRUE(server.start(projectJson(1), {"--tcp-port", std::to_string(port)}))
+        << server.output();
+    ASSERT_EQ(server.ports().tcp, port);
+    ControlClient client;
+    ASSERT_TRUE(client.connectTcp("127.0.0.1", port, kAnswerTimeoutMs))
+        << client.lastError() << server.output();
+    ASSERT_TRUE(client.send(370, {}));
+    EXPECT_TRUE(answerOfType(client, 95).has_value());
+    client.close();
+    EXPECT_EQ(server.stop(SIGTERM), 0) << server.output();
 }
 
 // These bind the controllers' fixed UDP port: ctest runs them one at a time.

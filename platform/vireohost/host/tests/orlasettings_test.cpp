@@ -129,8 +129,10 @@ TEST(OrlaSettingsTest, UnreadableValueRefusesTheFileNamingFileKeyAndValue) {
         std::string error;
         EXPECT_EQ(OrlaSettings::load(path, &error), nullptr);
         EXPECT_EQ(error, expected);
-        EXPECT_EQ(log.messages(spdlog::level::warn), std::vector<std::string>{expected});
+        // The caller that asks for the problem reports it; otherwise the loader logs it.
+        EXPECT_TRUE(log.messages(spdlog::level::warn).empty());
         EXPECT_EQ(OrlaSettings::load(path, nullptr), nullptr);
+        EXPECT_EQ(log.messages(spdlog::level::warn), std::vector<std::string>{expected});
     }
 }
 

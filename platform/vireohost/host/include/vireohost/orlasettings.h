@@ -25,7 +25,8 @@ public:
     // Reads the section [CentralInfo] of the INI file at path; an empty path, a missing file or
     // a missing key means the default. A value that cannot be read (an open flag that is no
     // boolean, a port that is no whole number from 1 to 65535) refuses the whole file: nullptr,
-    // the problem logged and put in *error (when given), naming the file, key and value.
+    // and the problem, naming the file, key and value, put in *error (logged when no error is
+    // asked for).
     static std::unique_ptr<OrlaSettings> load(const std::string& path, std::string* error);
 
     orla::settings::STPortInfo tcpPortInfo() const override;

@@ -84,7 +84,9 @@ std::unique_ptr<OrlaSettings> OrlaSettings::load(const std::string& path, std::s
         *error = problem;
     }
     if (!tcp || !udp) {
-        TK_WARN("{}", problem);
+        if (!error) {
+            TK_WARN("{}", problem);
+        }
         return nullptr;
     }
     TK_INFO("settings: TCP {} on {}, UDP {} on {}{}{}", tcp->open ? "open" : "closed", tcp->port,

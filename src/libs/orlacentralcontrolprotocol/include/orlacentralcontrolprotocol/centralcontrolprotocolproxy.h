@@ -66,7 +66,7 @@ public:
     void unInit();
 
     // Defined inside the library: the host binding (runtime, services, controller
-    // numbers) and the protocol core (channels, handler table, send path).
+    // numbers) and the protocol core (channels, request table, send path).
     class Impl;
     class CommonImpl;
 

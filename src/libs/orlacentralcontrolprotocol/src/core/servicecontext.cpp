@@ -16,10 +16,6 @@ void ServiceContext::post(const char* file, int line, const char* name,
     _impl.post(file, line, name, std::move(work));
 }
 
-bool ServiceContext::isPrimaryInstance() const {
-    return _impl.isPrimaryInstance();
-}
-
 void ServiceContext::reply(const RecvMsgStru& to, std::string_view payload) const {
     send(to, payload, {});
 }

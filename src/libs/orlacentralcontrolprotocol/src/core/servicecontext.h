@@ -27,7 +27,6 @@ public:
 
     // Runs work on the host thread later, as the handler `name` (see Impl::post).
     void post(const char* file, int line, const char* name, std::function<void()> work) const;
-    bool isPrimaryInstance() const;
 
     // Answers the sender with a frame of the request's own type.
     void reply(const RecvMsgStru& to, std::string_view payload) const;
