@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -79,6 +81,30 @@ TEST(PeriodicThread, StoppedFromItsOwnTaskIsCollectedLater) {
     ASSERT_TRUE(eventually([&] { return passes >= 3; }));
     thread.stop();
     EXPECT_EQ(threadCount(), before);
+}
+
+// The owner may go while the task that stopped the loop is still running: the thread is
+// joined by the destructor instead of running on over freed state.
+TEST(PeriodicThread, OwnerGoneWhileTheStoppingTaskRunsJoinsTheThread) {
+    struct Owner {
+        std::promise<void> going;
+        PeriodicThread thread{"test"};
+        // Runs before the thread member is destroyed.
+        ~Owner() { going.set_value(); }
+    };
+    for (int round = 0; round < 20; ++round) {
+        auto owner = std::make_unique<Owner>();
+        Owner* const self = owner.get();
+        const std::shared_future<void> going = self->going.get_future().share();
+        std::atomic<bool> stopped{false};
+        ASSERT_TRUE(self->thread.start(0ms, [self, going, &stopped] {
+            self->thread.stop();
+            stopped = true;
+            going.wait();  // still inside the loop when the owner goes
+        }));
+        ASSERT_TRUE(eventually([&] { return stopped.load(); }));
+        owner.reset();
+    }
 }
 
 TEST(PeriodicThread, StartsAndStopsFromManyThreadsAtOnce) {
