@@ -66,24 +66,10 @@ struct ReplyDecoder {
     DecodeFn decode;
 };
 
-// Layouts without a record of their own: no payload at all, and the lone ok byte that answers
-// a switch.
-struct NoPayload {
-    static std::optional<NoPayload> decode(wire::ByteView in) {
-        return in.empty() ? std::optional<NoPayload>(NoPayload{}) : std::nullopt;
-    }
-};
-struct OkByte {
-    std::uint8_t ok = 0;
-    static std::optional<OkByte> decode(wire::ByteView in) {
-        return in.size() == 1 ? std::optional<OkByte>(OkByte{*in.u8(0)}) : std::nullopt;
-    }
-};
-
 // Decodes the payload as `Record` and hands it to `Render`.
 template <typename Record, void (*Render)(const Record&, const ReplyDecoder&, std::vector<Field>&)>
 bool decodeAs(wire::ByteView payload, const ReplyDecoder& row, std::vector<Field>& out) {
-    const auto record = Record::decode(payload);
+    const auto record = wire::decode<Record>(payload);
     if (record) {
         Render(*record, row, out);
     }
@@ -101,7 +87,7 @@ void identity(const wire::Identity& r, const ReplyDecoder&, std::vector<Field>& 
 }
 
 void presence(const wire::Presence& r, const ReplyDecoder& row, std::vector<Field>& out) {
-    identity(r.identity, row, out);
+    identity({r.address, r.displayName, r.version}, row, out);
 }
 
 void program(const wire::ProgramRecord& r, const ReplyDecoder&, std::vector<Field>& out) {
@@ -129,11 +115,11 @@ std::string controllerPlayState(std::int32_t state) {
     return std::string(kStates[static_cast<std::size_t>(state)]);
 }
 
-void stageProgram(const wire::StageProgramAnswer& r, const ReplyDecoder&, std::vector<Field>& out) {
-    out.push_back(Field::integer("ok", r.ok));
-    out.push_back(Field::integer("number", r.number));
-    out.push_back(Field::integer("state", r.state));
-    out.push_back(Field::word("play", controllerPlayState(r.state)));
+void stageProgram(const wire::FlagTwoNumbers& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::integer("ok", r.flag));
+    out.push_back(Field::integer("number", r.first));
+    out.push_back(Field::integer("state", r.second));
+    out.push_back(Field::word("play", controllerPlayState(r.second)));
 }
 
 void programState(const wire::TargetedNumber& r, const ReplyDecoder& row, std::vector<Field>& out) {
@@ -146,8 +132,8 @@ void globalVolume(const wire::GlobalVolumeNotice& r, const ReplyDecoder&, std::v
     out.push_back(Field::flag("muted", r.muted));
 }
 
-void layerState(const wire::TargetedLayer& r, const ReplyDecoder& row, std::vector<Field>& out) {
-    out.push_back(Field::integer("layer", r.layer));
+void layerState(const wire::TargetedShort& r, const ReplyDecoder& row, std::vector<Field>& out) {
+    out.push_back(Field::integer("layer", r.value));
     out.push_back(typeWord("state", row));
 }
 
@@ -166,32 +152,32 @@ void layerAudio(const wire::LayerAudioNotice& r, const ReplyDecoder&, std::vecto
     out.push_back(Field::flag("audible", r.audible));
 }
 
-void status(const wire::StatusAnswer& r, const ReplyDecoder&, std::vector<Field>& out) {
-    out.push_back(Field::integer("ok", r.ok));
-    out.push_back(Field::integer("value", r.value));
+void status(const wire::FlagNumber& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::integer("ok", r.flag));
+    out.push_back(Field::integer("value", r.number));
 }
 
 void programLock(const wire::ProgramLockNotice& r, const ReplyDecoder&, std::vector<Field>& out) {
-    out.push_back(Field::integer("ok", r.ok));
+    out.push_back(Field::integer("ok", r.flag));
     out.push_back(Field::integer("number", r.number));
     out.push_back(Field::flag("locked", r.locked));
 }
 
-void wordState(const NoPayload&, const ReplyDecoder& row, std::vector<Field>& out) {
+void wordState(const wire::Empty&, const ReplyDecoder& row, std::vector<Field>& out) {
     out.push_back(typeWord("state", row));
 }
 
-void ok(const OkByte& r, const ReplyDecoder&, std::vector<Field>& out) {
-    out.push_back(Field::integer("ok", r.ok));
+void ok(const wire::Flag& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::integer("ok", r.flag));
 }
 
-void okMode(const OkByte& r, const ReplyDecoder& row, std::vector<Field>& out) {
+void okMode(const wire::Flag& r, const ReplyDecoder& row, std::vector<Field>& out) {
     ok(r, row, out);
     out.push_back(typeWord("mode", row));
 }
 
 void editingMode(const wire::EditingModeAnswer& r, const ReplyDecoder&, std::vector<Field>& out) {
-    out.push_back(Field::integer("ok", r.ok));
+    out.push_back(Field::integer("ok", r.flag));
     out.push_back(Field::word("mode", r.notStage ? "preview" : "stage"));
 }
 
@@ -206,13 +192,13 @@ void systemRestore(const wire::SystemRestore& r, const ReplyDecoder&, std::vecto
 
 // The layer list is entries back to back, as many as the server has.
 bool decodeLayers(wire::ByteView payload, const ReplyDecoder&, std::vector<Field>& out) {
-    constexpr std::size_t kEntry = wire::LayerEntry::kSize;
+    constexpr std::size_t kEntry = wire::kSizeOf<wire::LayerEntry>;
     if (payload.size() % kEntry != 0) {
         return false;
     }
     std::vector<std::vector<Field>> items;
     for (std::size_t at = 0; at < payload.size(); at += kEntry) {
-        const auto entry = wire::LayerEntry::decode(*payload.sub(at, kEntry));
+        const auto entry = wire::decode<wire::LayerEntry>(*payload.sub(at, kEntry));
         items.push_back({Field::integer("index", entry->index), Field::text("name", entry->name)});
     }
     out.push_back(Field::integer("count", static_cast<std::int64_t>(items.size())));
@@ -227,27 +213,27 @@ constexpr std::array<ReplyDecoder, 28> kDecoders = {{
     {an::kProgramRemoved,        "program-removed",        "",        decodeAs<wire::ProgramRemovedNotice, programRemoved>},
     {an::kEditingModeStage,      "editing-mode-changed",   "stage",   decodeAs<wire::TargetedNumber, modeChanged>},
     {an::kEditingModePreview,    "editing-mode-changed",   "preview", decodeAs<wire::TargetedNumber, modeChanged>},
-    {an::kStageProgram,          "stage-program",          "",        decodeAs<wire::StageProgramAnswer, stageProgram>},
+    {an::kStageProgram,          "stage-program",          "",        decodeAs<wire::FlagTwoNumbers, stageProgram>},
     {an::kProgramPlaying,        "program-state",          "playing", decodeAs<wire::TargetedNumber, programState>},
     {an::kProgramPaused,         "program-state",          "paused",  decodeAs<wire::TargetedNumber, programState>},
     {an::kProgramStopped,        "program-state",          "stopped", decodeAs<wire::TargetedNumber, programState>},
     {an::kGlobalVolume,          "global-volume",          "",        decodeAs<wire::GlobalVolumeNotice, globalVolume>},
-    {an::kLayerPlaying,          "layer-state",            "playing", decodeAs<wire::TargetedLayer, layerState>},
-    {an::kLayerPaused,           "layer-state",            "paused",  decodeAs<wire::TargetedLayer, layerState>},
+    {an::kLayerPlaying,          "layer-state",            "playing", decodeAs<wire::TargetedShort, layerState>},
+    {an::kLayerPaused,           "layer-state",            "paused",  decodeAs<wire::TargetedShort, layerState>},
     {an::kProgramMediasChanged,  "program-medias-changed", "",        decodeAs<wire::TargetedNumber, programMedias>},
     {an::kProgramListChanged,    "program-list-changed",   "",        decodeAs<wire::ServerNameNotice, programList>},
     {an::kLayerAudio,            "layer-audio",            "",        decodeAs<wire::LayerAudioNotice, layerAudio>},
     {an::kPresence,              "presence",               "",        decodeAs<wire::Presence, presence>},
-    {an::kStatus,                "status",                 "",        decodeAs<wire::StatusAnswer, status>},
+    {an::kStatus,                "status",                 "",        decodeAs<wire::FlagNumber, status>},
     {an::kProgramLock,           "program-lock",           "",        decodeAs<wire::ProgramLockNotice, programLock>},
     {rq::kGetProgramList,        "program",                "",        decodeAs<wire::ProgramRecord, program>},
-    {an::kBlockScreenOn,         "block-screen",           "on",      decodeAs<NoPayload, wordState>},
-    {an::kBlockScreenOff,        "block-screen",           "off",     decodeAs<NoPayload, wordState>},
+    {an::kBlockScreenOn,         "block-screen",           "on",      decodeAs<wire::Empty, wordState>},
+    {an::kBlockScreenOff,        "block-screen",           "off",     decodeAs<wire::Empty, wordState>},
     {rq::kGetLayerList,          "layers",                 "",        decodeLayers},
-    {rq::kSwitchToStageMode,     "editing-mode-switched",  "stage",   decodeAs<OkByte, okMode>},
-    {rq::kSwitchToPreviewMode,   "editing-mode-switched",  "preview", decodeAs<OkByte, okMode>},
+    {rq::kSwitchToStageMode,     "editing-mode-switched",  "stage",   decodeAs<wire::Flag, okMode>},
+    {rq::kSwitchToPreviewMode,   "editing-mode-switched",  "preview", decodeAs<wire::Flag, okMode>},
     {rq::kQueryEditingMode,      "editing-mode",           "",        decodeAs<wire::EditingModeAnswer, editingMode>},
-    {rq::kTernSwitch,            "tern-switch",            "",        decodeAs<OkByte, ok>},
+    {rq::kTernSwitch,            "tern-switch",            "",        decodeAs<wire::Flag, ok>},
     {rq::kQueryStageScale,       "stage-scale",            "",        decodeAs<wire::StageScaleAnswer, stageScale>},
     {an::kSystemRestore,         "system-restore",         "",        decodeAs<wire::SystemRestore, systemRestore>},
 }};

@@ -19,7 +19,7 @@ Bytes stageScalePayload() {
 }
 
 Bytes ternSwitchPayload(std::string_view text) {
-    return bytesOf(wire::TernSwitchRequest{std::string(text)}.encode());
+    return bytesOf(wire::encode(wire::TernSwitchRequest{std::string(text)}));
 }
 
 namespace {

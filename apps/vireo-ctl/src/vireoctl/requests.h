@@ -21,7 +21,9 @@ constexpr std::uint32_t kCurrentProgram = 0xFFFFFFFF;
 // Longest texts that fit their areas with the terminating zero.
 constexpr std::size_t kIdentifyTextLimit =
     wire::findCatalogueEntry(wire::requests::kIdentify)->length - 1;
-constexpr std::size_t kTernSwitchTextLimit = wire::TernSwitchRequest::kTextSize - 1;
+// The switch text is the layout's second field, after the target block.
+constexpr std::size_t kTernSwitchTextLimit =
+    std::get<1>(wire::Layout<wire::TernSwitchRequest>::fields).size - 1;
 
 Bytes u8Payload(std::uint8_t value);
 Bytes u32Payload(std::uint32_t value);

@@ -45,7 +45,7 @@ struct ProgramRecord {
 };
 
 ProgramRecord parseRecord(const std::string& frame) {
-    const auto record = wire::ProgramRecord::decode(
+    const auto record = wire::decode<wire::ProgramRecord>(
         wire::ByteView(frame).sub(wire::kHeaderSize, frame.size() - wire::kHeaderSize).value());
     EXPECT_TRUE(record.has_value());
     if (!record) {

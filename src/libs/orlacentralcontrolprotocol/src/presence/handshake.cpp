@@ -28,7 +28,7 @@ void Handshake::identify(const Request& request) {
     }
     const bool peer = state.peerModel;
     const auto answer =
-        identity(peer ? peerModelDisplayName() : productDisplayName(), peer).encode();
+        wire::encode(identity(peer ? peerModelDisplayName() : productDisplayName(), peer));
     // Every controller on UDP hears who answered, then the requester gets it.
     RecvMsgStru to = request.sender;
     to.msgType = wire::answers::kIdentity;
@@ -40,11 +40,11 @@ void Handshake::identify(const Request& request) {
 void Handshake::queryStageScaleValue(const Request& request) {
     const wire::StageScaleAnswer answer{std::string(request.payload.bytes()),
                                         _context.state().stageScalePercent};
-    _context.reply(request.sender, answer.encode());
+    _context.reply(request.sender, wire::encode(answer));
 }
 
 void Handshake::statusProbe(const Request& request) {
-    _context.replyAs(wire::answers::kStatus, request.sender, wire::StatusAnswer{}.encode());
+    _context.replyAs(wire::answers::kStatus, request.sender, wire::encode(wire::FlagNumber{1, -1}));
 }
 
 }  // namespace orla::centralcontrol

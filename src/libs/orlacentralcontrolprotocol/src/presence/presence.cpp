@@ -8,8 +8,9 @@
 namespace orla::centralcontrol {
 
 void CentralControlProtocolProxy::CommonImpl::broadcastPresence() {
-    const wire::Presence presence{identity(productDisplayName(), state.peerModel)};
-    broadcastOnUdp(*wire::encodeFrame(wire::answers::kPresence, presence.encode()));
+    const wire::Identity self = identity(productDisplayName(), state.peerModel);
+    const wire::Presence presence{self.address, self.displayName, self.version};
+    broadcastOnUdp(*wire::encodeFrame(wire::answers::kPresence, wire::encode(presence)));
 }
 
 }  // namespace orla::centralcontrol

@@ -21,7 +21,7 @@ void TernSwitch::registerRequests(RequestTable& table) {
 
 void TernSwitch::ternCentralControlSwitch(const Request& request) {
     // The table let exactly the layout's bytes through.
-    const auto switchRequest = wire::TernSwitchRequest::decode(request.payload);
+    const auto switchRequest = wire::decode<wire::TernSwitchRequest>(request.payload);
     POST_TO_HOST(_context, request.name(),
                  [this, text = switchRequest->text, sender = request.sender] {
                      if (text == kTernSwitchText) {
@@ -49,7 +49,7 @@ void TernSwitch::restore() {
         }
         announce();
         const wire::SystemRestore reconnect{localAddress, wire::kTernSwitchTcpPort};
-        _context.broadcastOnTcp(wire::answers::kSystemRestore, reconnect.encode());
+        _context.broadcastOnTcp(wire::answers::kSystemRestore, wire::encode(reconnect));
     });
 }
 

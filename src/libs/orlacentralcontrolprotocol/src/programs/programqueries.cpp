@@ -91,9 +91,8 @@ void ProgramQueries::onGetProgramList(const Request& request) {
                 continue;
             }
             const int32_t number = numbers.assign(program->id());
-            const std::string record = programRecord(*dispatch, owner, *program, number,
-                                                     _context.state().numberingCompatibility)
-                                           .encode();
+            const std::string record = wire::encode(programRecord(
+                *dispatch, owner, *program, number, _context.state().numberingCompatibility));
             if (sender.channel() == ChannelType::Udp) {
                 _context.broadcastOnUdp(wire::answers::kProgramAdded, record);
             }
@@ -114,8 +113,8 @@ void ProgramQueries::onGetLayerList(const Request& request) {
         std::string entries;
         for (const auto& layer : layers) {
             if (layer) {
-                entries +=
-                    wire::LayerEntry{dispatch->layerIndexOf(layer->id()), layer->name()}.encode();
+                entries += wire::encode(
+                    wire::LayerEntry{dispatch->layerIndexOf(layer->id()), layer->name()});
             }
         }
         // Layer lists go to every controller on UDP, never back on the request's channel.
@@ -125,12 +124,13 @@ void ProgramQueries::onGetLayerList(const Request& request) {
 
 void ProgramQueries::getStageProgID(const Request& request) {
     POST_TO_HOST(_context, request.name(), [this, sender = request.sender] {
-        wire::StageProgramAnswer answer;
-        answer.number = _lookups.getProgramZkId(_lookups.getProgramId(-1));
-        if (const auto program = _lookups.getProgram(answer.number)) {
-            answer.state = controllerPlayState(program->playState());
+        // Controller number and play state of the program on stage.
+        wire::FlagTwoNumbers answer;
+        answer.first = _lookups.getProgramZkId(_lookups.getProgramId(-1));
+        if (const auto program = _lookups.getProgram(answer.first)) {
+            answer.second = controllerPlayState(program->playState());
         }
-        _context.replyAs(wire::answers::kStageProgram, sender, answer.encode());
+        _context.replyAs(wire::answers::kStageProgram, sender, wire::encode(answer));
     });
 }
 
@@ -142,7 +142,7 @@ void ProgramQueries::queryEditingMode(const Request& request) {
             return;
         }
         const wire::EditingModeAnswer answer{1, layoutMgr->editingMode() != kStageMode};
-        _context.reply(sender, answer.encode());
+        _context.reply(sender, wire::encode(answer));
     });
 }
 

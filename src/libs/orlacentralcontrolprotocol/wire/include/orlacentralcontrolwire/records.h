@@ -1,15 +1,15 @@
 #pragma once
 
-// Layouts of the requests' and answers' payloads, each with the one encoder and decoder the
-// service, the tools and the tests share. A decoder accepts exactly its layout's size.
+// Layouts shared by many messages, and those of the programs, the handshake and the tern
+// switch. Each message's own meaning of a shared layout's fields is told where it is used.
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
-#include "orlacentralcontrolwire/bytes.h"
+#include "orlacentralcontrolwire/layout.h"
 
 namespace orla::centralcontrol::wire {
 
@@ -19,220 +19,201 @@ inline constexpr std::size_t kTargetBlockSize = 36;
 // The one-byte answer that says a request was taken.
 inline constexpr std::string_view kAccepted{"\x01", 1};
 
+// No payload at all: the block-screen notifications (260, 261).
+struct Empty {};
+template <>
+struct Layout<Empty> {
+    static constexpr const char* name = "empty";
+    static constexpr auto fields = std::make_tuple();
+};
+
+// One flag byte: the answers that only say a request was taken (kAccepted), or whether the
+// block screen is on (326).
+struct Flag {
+    uint8_t flag = 1;
+};
+template <>
+struct Layout<Flag> {
+    static constexpr const char* name = "flag";
+    static constexpr auto fields = std::make_tuple(number("flag", &Flag::flag));
+};
+
+// A flag and a number: the status answer (1, -1); the aspect-ratio and layer-lock answers
+// (taken or applied, layer index).
+struct FlagNumber {
+    uint8_t flag = 1;
+    int32_t number = 0;
+};
+template <>
+struct Layout<FlagNumber> {
+    static constexpr const char* name = "flag, number";
+    static constexpr auto fields =
+        std::make_tuple(number("flag", &FlagNumber::flag), number("number", &FlagNumber::number));
+};
+
+// A flag and two numbers: the program on stage (controller number, play state as controllers
+// count it: 0 playing, 1 paused, 2 stopped); the physical resolution (width, height).
+struct FlagTwoNumbers {
+    uint8_t flag = 1;
+    int32_t first = 0;
+    int32_t second = 0;
+};
+template <>
+struct Layout<FlagTwoNumbers> {
+    static constexpr const char* name = "flag, two numbers";
+    static constexpr auto fields = std::make_tuple(number("flag", &FlagTwoNumbers::flag),
+                                                   number("first", &FlagTwoNumbers::first),
+                                                   number("second", &FlagTwoNumbers::second));
+};
+
+// A flag and a layer index: what the geometry, seek and delete answers carry.
+struct FlagLayer {
+    uint8_t flag = 1;
+    uint16_t layer = 0;
+};
+template <>
+struct Layout<FlagLayer> {
+    static constexpr const char* name = "flag, layer";
+    static constexpr auto fields =
+        std::make_tuple(number("flag", &FlagLayer::flag), number("layer", &FlagLayer::layer));
+};
+
+// A flag, a layer index and a number: the layer's play state (0 playing, 1 paused, 3
+// stopped).
+struct FlagLayerNumber {
+    uint8_t flag = 1;
+    uint16_t layer = 0;
+    uint32_t value = 0;
+};
+template <>
+struct Layout<FlagLayerNumber> {
+    static constexpr const char* name = "flag, layer, number";
+    static constexpr auto fields = std::make_tuple(number("flag", &FlagLayerNumber::flag),
+                                                   number("layer", &FlagLayerNumber::layer),
+                                                   number("value", &FlagLayerNumber::value));
+};
+
+// A flag, a layer index and two numbers: a layer's progress (remaining and total seconds);
+// a presentation's page report (current page, page count).
+struct FlagLayerTwoNumbers {
+    uint8_t flag = 1;
+    uint16_t layer = 0;
+    uint32_t first = 0;
+    uint32_t second = 0;
+};
+template <>
+struct Layout<FlagLayerTwoNumbers> {
+    static constexpr const char* name = "flag, layer, two numbers";
+    static constexpr auto fields = std::make_tuple(number("flag", &FlagLayerTwoNumbers::flag),
+                                                   number("layer", &FlagLayerTwoNumbers::layer),
+                                                   number("first", &FlagLayerTwoNumbers::first),
+                                                   number("second", &FlagLayerTwoNumbers::second));
+};
+
 // A program as controllers know it (program list answers and program announcements).
 struct ProgramRecord {
-    static constexpr std::size_t kSize = 141;
-    static constexpr std::size_t kNameSize = 128;
-
     int32_t group = 0;     // position of the program's group
     int32_t position = 0;  // position in the group (the number when numbering is compatible)
     int32_t number = 0;    // controller number (the position when numbering is compatible)
     std::string name;
     bool hasMedia = false;
-
-    std::string encode() const {
-        ByteWriter out;
-        out.i32(group).i32(position).i32(number).text(name, kNameSize).u8(hasMedia ? 1 : 0);
-        return std::move(out).bytes();
-    }
-    static std::optional<ProgramRecord> decode(ByteView in) {
-        if (in.size() != kSize) {
-            return std::nullopt;
-        }
-        return ProgramRecord{*in.i32(0), *in.i32(4), *in.i32(8), *in.text(12, kNameSize),
-                             *in.u8(140) != 0};
-    }
+};
+template <>
+struct Layout<ProgramRecord> {
+    static constexpr const char* name = "program";
+    static constexpr auto fields = std::make_tuple(
+        number("group", &ProgramRecord::group), number("position", &ProgramRecord::position),
+        number("number", &ProgramRecord::number), text("name", &ProgramRecord::name, 128),
+        number("hasMedia", &ProgramRecord::hasMedia));
 };
 
-// Who answers: the handshake's answer, and the first part of the presence announcement.
+// Who answers: the handshake's answer.
 struct Identity {
-    static constexpr std::size_t kSize = 144;
-    static constexpr std::size_t kReservedSize = 64;
-    static constexpr std::size_t kAddressSize = 16;
-    static constexpr std::size_t kNameSize = 32;
-    static constexpr std::size_t kVersionSize = 32;
-
     std::string address;
     std::string displayName;
     std::string version;
-
-    std::string encode() const {
-        ByteWriter out;
-        out.zeros(kReservedSize)
-            .text(address, kAddressSize)
-            .text(displayName, kNameSize)
-            .text(version, kVersionSize);
-        return std::move(out).bytes();
-    }
-    static std::optional<Identity> decode(ByteView in) {
-        if (in.size() != kSize) {
-            return std::nullopt;
-        }
-        return Identity{*in.text(64, kAddressSize), *in.text(80, kNameSize),
-                        *in.text(112, kVersionSize)};
-    }
+};
+template <>
+struct Layout<Identity> {
+    static constexpr const char* name = "identity";
+    static constexpr auto fields = std::make_tuple(
+        zeros("reserved", 64), text("address", &Identity::address, 16),
+        text("name", &Identity::displayName, 32), text("version", &Identity::version, 32));
 };
 
 // The identity followed by four fixed bytes, broadcast every few seconds.
 struct Presence {
-    static constexpr std::size_t kSize = Identity::kSize + 4;
-    static constexpr char kTrailer[4] = {0x00, 0x65, 0x00, 0x00};
-
-    Identity identity;
-
-    std::string encode() const { return identity.encode().append(kTrailer, sizeof kTrailer); }
-    static std::optional<Presence> decode(ByteView in) {
-        if (in.size() != kSize) {
-            return std::nullopt;
-        }
-        const auto identity = Identity::decode(*in.sub(0, Identity::kSize));
-        return identity ? std::optional<Presence>(Presence{*identity}) : std::nullopt;
-    }
+    std::string address;
+    std::string displayName;
+    std::string version;
+};
+template <>
+struct Layout<Presence> {
+    static constexpr const char* name = "presence";
+    static constexpr auto fields = std::make_tuple(
+        zeros("reserved", 64), text("address", &Presence::address, 16),
+        text("name", &Presence::displayName, 32), text("version", &Presence::version, 32),
+        constant("trailer", std::string_view("\x00\x65\x00\x00", 4)));
 };
 
 // One layer of the layer list; the list is these entries back to back.
 struct LayerEntry {
-    static constexpr std::size_t kSize = 36;
-    static constexpr std::size_t kNameSize = 32;
-
     int32_t index = 0;
     std::string name;
-
-    std::string encode() const {
-        ByteWriter out;
-        out.i32(index).text(name, kNameSize);
-        return std::move(out).bytes();
-    }
-    static std::optional<LayerEntry> decode(ByteView in) {
-        if (in.size() != kSize) {
-            return std::nullopt;
-        }
-        return LayerEntry{*in.i32(0), *in.text(4, kNameSize)};
-    }
 };
-
-// The program on stage: its controller number and its play state as controllers count it
-// (0 playing, 1 paused, 2 stopped).
-struct StageProgramAnswer {
-    static constexpr std::size_t kSize = 9;
-
-    uint8_t ok = 1;
-    int32_t number = 0;
-    int32_t state = 0;
-
-    std::string encode() const {
-        ByteWriter out;
-        out.u8(ok).i32(number).i32(state);
-        return std::move(out).bytes();
-    }
-    static std::optional<StageProgramAnswer> decode(ByteView in) {
-        if (in.size() != kSize) {
-            return std::nullopt;
-        }
-        return StageProgramAnswer{*in.u8(0), *in.i32(1), *in.i32(5)};
-    }
-};
-
-// The answer to the status probe.
-struct StatusAnswer {
-    static constexpr std::size_t kSize = 5;
-
-    uint8_t ok = 1;
-    int32_t value = -1;
-
-    std::string encode() const {
-        ByteWriter out;
-        out.u8(ok).i32(value);
-        return std::move(out).bytes();
-    }
-    static std::optional<StatusAnswer> decode(ByteView in) {
-        if (in.size() != kSize) {
-            return std::nullopt;
-        }
-        return StatusAnswer{*in.u8(0), *in.i32(1)};
-    }
+template <>
+struct Layout<LayerEntry> {
+    static constexpr const char* name = "layer entry";
+    static constexpr auto fields =
+        std::make_tuple(number("index", &LayerEntry::index), text("name", &LayerEntry::name, 32));
 };
 
 // The answer to the editing-mode query: set when the engine is not in the stage mode.
 struct EditingModeAnswer {
-    static constexpr std::size_t kSize = 2;
-
-    uint8_t ok = 1;
+    uint8_t flag = 1;
     bool notStage = false;
-
-    std::string encode() const {
-        ByteWriter out;
-        out.u8(ok).u8(notStage ? 1 : 0);
-        return std::move(out).bytes();
-    }
-    static std::optional<EditingModeAnswer> decode(ByteView in) {
-        if (in.size() != kSize) {
-            return std::nullopt;
-        }
-        return EditingModeAnswer{*in.u8(0), *in.u8(1) != 0};
-    }
+};
+template <>
+struct Layout<EditingModeAnswer> {
+    static constexpr const char* name = "editing mode";
+    static constexpr auto fields = std::make_tuple(
+        number("flag", &EditingModeAnswer::flag), number("notStage", &EditingModeAnswer::notStage));
 };
 
 // The answer to the stage-scale query: the request's 36 bytes, then the scale in percent.
 struct StageScaleAnswer {
-    static constexpr std::size_t kSize = kTargetBlockSize + 2;
-
     std::string target = std::string(kTargetBlockSize, '\0');
     uint16_t percent = 0;
-
-    std::string encode() const {
-        ByteWriter out;
-        out.unterminated(target, kTargetBlockSize).u16(percent);
-        return std::move(out).bytes();
-    }
-    static std::optional<StageScaleAnswer> decode(ByteView in) {
-        if (in.size() != kSize) {
-            return std::nullopt;
-        }
-        return StageScaleAnswer{std::string(in.sub(0, kTargetBlockSize)->bytes()),
-                                *in.u16(kTargetBlockSize)};
-    }
+};
+template <>
+struct Layout<StageScaleAnswer> {
+    static constexpr const char* name = "stage scale";
+    static constexpr auto fields =
+        std::make_tuple(raw("target", &StageScaleAnswer::target, kTargetBlockSize),
+                        number("percent", &StageScaleAnswer::percent));
 };
 
 // The tern switch request: a target block and the switch text.
 struct TernSwitchRequest {
-    static constexpr std::size_t kSize = 68;
-    static constexpr std::size_t kTextSize = kSize - kTargetBlockSize;
-
     std::string text;
-
-    std::string encode() const {
-        ByteWriter out;
-        out.zeros(kTargetBlockSize).text(text, kTextSize);
-        return std::move(out).bytes();
-    }
-    static std::optional<TernSwitchRequest> decode(ByteView in) {
-        if (in.size() != kSize) {
-            return std::nullopt;
-        }
-        return TernSwitchRequest{*in.text(kTargetBlockSize, kTextSize)};
-    }
+};
+template <>
+struct Layout<TernSwitchRequest> {
+    static constexpr const char* name = "tern switch";
+    static constexpr auto fields = std::make_tuple(
+        zeros("target", kTargetBlockSize), wire::text("text", &TernSwitchRequest::text, 32));
 };
 
 // Where controllers reconnect after a restore.
 struct SystemRestore {
-    static constexpr std::size_t kSize = 20;
-    static constexpr std::size_t kAddressSize = 16;
-
     std::string address;
     int32_t port = 0;
-
-    std::string encode() const {
-        ByteWriter out;
-        out.text(address, kAddressSize).i32(port);
-        return std::move(out).bytes();
-    }
-    static std::optional<SystemRestore> decode(ByteView in) {
-        if (in.size() != kSize) {
-            return std::nullopt;
-        }
-        return SystemRestore{*in.text(0, kAddressSize), *in.i32(kAddressSize)};
-    }
+};
+template <>
+struct Layout<SystemRestore> {
+    static constexpr const char* name = "system restore";
+    static constexpr auto fields = std::make_tuple(text("address", &SystemRestore::address, 16),
+                                                   number("port", &SystemRestore::port));
 };
 
 }  // namespace orla::centralcontrol::wire

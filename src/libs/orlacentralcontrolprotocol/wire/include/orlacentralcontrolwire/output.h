@@ -1,0 +1,26 @@
+#pragma once
+
+// Layouts of the global output answers.
+
+#include <cstdint>
+#include <tuple>
+
+#include "orlacentralcontrolwire/layout.h"
+
+namespace orla::centralcontrol::wire {
+
+// The master volume (its low byte) and mute (answer to 306).
+struct CurrentVolumeAnswer {
+    uint8_t flag = 1;
+    uint8_t volume = 0;
+    bool muted = false;
+};
+template <>
+struct Layout<CurrentVolumeAnswer> {
+    static constexpr const char* name = "current volume";
+    static constexpr auto fields = std::make_tuple(number("flag", &CurrentVolumeAnswer::flag),
+                                                   number("volume", &CurrentVolumeAnswer::volume),
+                                                   number("muted", &CurrentVolumeAnswer::muted));
+};
+
+}  // namespace orla::centralcontrol::wire
