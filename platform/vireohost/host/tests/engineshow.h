@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <orla/mediadispatch/iprogramdispatch.h>
 #include <orla/mediaoutput/imediaoutputlayoutmgr.h>
@@ -16,6 +17,11 @@ namespace vireo::host::testing {
 
 using orla::mediadispatch::kPreviewMode;
 using orla::mediadispatch::kStageMode;
+
+// A patch's place as text: "x y width height rotation".
+inline std::string placeOf(const orla::mediaoutput::PatchGeometry& g) {
+    return fmt::format("{} {} {} {} {}", g.x, g.y, g.width, g.height, g.rotation);
+}
 
 inline LayerSpec layer(const std::string& name, int32_t kind, int64_t durationMs = 0) {
     LayerSpec details;
@@ -127,6 +133,41 @@ public:
             [this](uint64_t id, int32_t mode) { add(fmt::format("current {} ({})", id, mode)); }));
         keep(layouts.editingModeChanged.connect(
             [this](int32_t mode) { add(fmt::format("mode {}", mode)); }));
+        keep(dispatch.programMediaAdded.connect(
+            [this](uint64_t group, uint64_t id, uint64_t program,
+                   std::weak_ptr<IProgramMedia> added, bool onTop, bool running,
+                   ProgramMediaOrigin origin) {
+                add(fmt::format("layer added {} to {} of {} ({}){}{} from {}", id, program, group,
+                                added.lock()->editingMode(), onTop ? " on top" : "",
+                                running ? " running" : "", static_cast<int32_t>(origin)));
+            }));
+        keep(dispatch.programMediaAboutToBeDeleted.connect(
+            [this, &dispatch](const STDeleteProgramMediaInfo& info, ProgramMediaOrigin origin) {
+                // Still there to be looked up.
+                const auto doomed = dispatch.programMedia(info.programMediaId, info.editingMode);
+                add(fmt::format("deleting {} '{}' of {} ({}) from {}", info.programMediaId,
+                                doomed ? doomed->name() : "gone", fmt::join(info.programIds, ","),
+                                info.editingMode, static_cast<int32_t>(origin)));
+            }));
+        keep(layouts.outputPatchsAdded.connect(
+            [this](uint64_t program) { add(fmt::format("patches added {}", program)); }));
+        keep(layouts.outputPatchDeleted.connect(
+            [this](uint64_t program) { add(fmt::format("patch deleted {}", program)); }));
+        keep(layouts.outputPatchLevelChanged.connect(
+            [this](uint64_t program) { add(fmt::format("levels {}", program)); }));
+        keep(layouts.outputPatchSourceChanged.connect(
+            [this](uint64_t program) { add(fmt::format("source {}", program)); }));
+        keep(layouts.outputPatchLockedChanged.connect(
+            [this](uint64_t program, uint64_t patch, bool locked) {
+                add(fmt::format("patch lock {} {} {}", program, patch, locked));
+            }));
+        keep(layouts.patchPropertyChanged.connect(
+            [this](const orla::mediaoutput::PatchPropertyInfo& info) {
+                const auto& g = info.geometry;
+                add(fmt::format("patch {} of {} kind {}: {} {} {} {} {} ratio {} {} level {}",
+                                info.patchId, info.programId, info.kind, g.x, g.y, g.width,
+                                g.height, g.rotation, g.ratioLocked, g.ratio, info.level));
+            }));
         std::vector<std::weak_ptr<IProgramGroup>> groups;
         dispatch.programGroups(groups);
         for (const int32_t mode : {kStageMode, kPreviewMode}) {
@@ -149,6 +190,15 @@ private:
         keep(program.changed.connect(
             [this, id = program.id(), mode] { add(fmt::format("changed {} ({})", id, mode)); }));
         for (const auto& programMedia : program.medias()) {
+            keep(programMedia->slideChanged.connect(
+                [this](uint64_t id, uint64_t mediaId, int32_t count, int32_t page) {
+                    add(fmt::format("slide {} {} page {} of {}", id, mediaId, page, count));
+                }));
+            keep(programMedia->mediaReplaced.connect(
+                [this, mode](std::weak_ptr<orla::mediadispatch::IProgramMedia> replaced) {
+                    const auto now = replaced.lock();
+                    add(fmt::format("replaced {} by {} ({})", now->id(), now->media()->id(), mode));
+                }));
             const auto media = programMedia->media();
             keep(media->playStateChanged.connect(
                 [this](std::shared_ptr<IMedia> m, int32_t state, int32_t signalMode) {

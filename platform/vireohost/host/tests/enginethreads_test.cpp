@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <vireo/mediadispatch/ipptmedia.h>
 #include <vireohost/mediaengine.h>
 
 #include "engineshow.h"
@@ -119,14 +120,14 @@ private:
                     expect(programMedia->editingMode() == _mode && media->playState() >= 0 &&
                            programMedia->volume() >= 0 && programMedia->volume() <= 100);
                 }
-                // Patches are only ever added, so every index below a count read is there.
                 const auto patches = std::dynamic_pointer_cast<vireo::host::EngineProgram>(program)
                                          ->layout()
                                          ->patchManager();
-                const int32_t count = patches->patchCount();
-                for (int32_t i = 0; i < count; ++i) {
-                    expect(patches->patchAt(i) != nullptr);
+                for (const auto& patch : patches->patches()) {
+                    const auto place = patch->geometry();
+                    expect(patch->level() >= 1 && place.width > 0 && place.height > 0);
                 }
+                patches->firstSelectedIndex();
             }
         }
         if (const auto current = dispatch->currentProgram(_mode)) {
@@ -139,6 +140,9 @@ private:
             dispatch->layerIndexOf(programMedia->id());
         }
         dispatch->currentGroupId();
+        expect(_show.engine.timeline()->positionMs() >= 0);
+        orla::mediaoutput::GlobalOutputState state;
+        _show.engine.globalCtrl()->getGlobalState(state);
     }
     void expect(bool holds) { _broken += holds ? 0 : 1; }
 
@@ -177,6 +181,23 @@ TEST(MediaEngineThreadTest, OtherThreadsReadSafelyWhileTheHostThreadChangesTheSh
         const uint64_t extra = show.engine.addProgram(show.breaks, {"Extra", false, false});
         show.dispatch()->select(show.breaks, extra);
         show.engine.removeProgram(extra);
+        // A layer comes, moves in the stack and on the output, and goes.
+        const uint64_t passing =
+            show.engine.addLayer(show.finale, layer("Passing", md::kProgramMediaImage));
+        const auto patches = show.engine.program(show.finale, mode)->layout()->patchManager();
+        const auto top = patches->patchAt(patches->patchCount() - 1);
+        patches->applyLevel(top->id(), orla::mediaoutput::IOutputPatchManager::LowerToBottom);
+        auto place = top->geometry();
+        place.width = 100.0f + static_cast<float>(round);
+        top->setGeometry(place);
+        show.dispatch()->deleteProgramMedia({show.main, show.finale, passing, mode},
+                                            md::kOriginStage);
+        show.engine.timeline()->play();
+        show.engine.timeline()->pause();
+        orla::mediaoutput::GlobalOutputState state;
+        show.engine.globalCtrl()->getGlobalState(state);
+        state.volume = round;
+        show.engine.globalCtrl()->setGlobalState(state);
         layouts->switchEditingMode(mode);
         show.dispatch()->globalStop(mode);
     }
@@ -188,6 +209,45 @@ TEST(MediaEngineThreadTest, OtherThreadsReadSafelyWhileTheHostThreadChangesTheSh
     EXPECT_EQ(stage.broken(), 0);
     EXPECT_EQ(preview.broken(), 0);
     EXPECT_EQ(show.engine.program(show.empty, kPreviewMode)->medias().size(), 40u);
+}
+
+// Commands from several threads at once are each carried out whole: none is lost.
+TEST(MediaEngineThreadTest, ConcurrentCommandsAreEachCarriedOutWhole) {
+    Show show;
+    auto deck = layer("Deck", md::kProgramMediaPresentation);
+    deck.pageCount = 1000;
+    show.engine.addLayer(show.empty, deck);
+    const auto pages =
+        std::dynamic_pointer_cast<vireo::mediadispatch::IPPTMedia>(show.engine.mediaOfLayer(1024));
+    const auto global = show.engine.globalCtrl();
+    std::atomic<int> slides{0};
+    sigslot::scoped_connection counting =
+        show.dispatch()
+            ->programMedia(1024, kStageMode)
+            ->slideChanged.connect([&](uint64_t, uint64_t, int32_t, int32_t) { ++slides; });
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 50;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            orla::mediaoutput::GlobalCommonInfo step;
+            step.amount = 1;
+            for (int round = 0; round < kRounds; ++round) {
+                pages->nextPage();
+                step.type = (round + t) % 2 == 0
+                                ? orla::mediaoutput::GlobalCommonInfo::StageScaleUp
+                                : orla::mediaoutput::GlobalCommonInfo::StageScaleDown;
+                global->generalCommand(step);
+                show.engine.outputLayoutMgr()->setPatchesLocked({1008}, round % 2 == 0);
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(pages->currentPage(), 1 + kThreads * kRounds);
+    EXPECT_EQ(slides.load(), kThreads * kRounds);
+    EXPECT_FLOAT_EQ(global->stageScale(), 1.0f);
 }
 
 }  // namespace

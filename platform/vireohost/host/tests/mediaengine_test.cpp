@@ -461,19 +461,19 @@ TEST_F(MediaEngineTest, PatchesCarryLayerGeometryAndLevelsCountFromOnePerProgram
     const auto film = patches->patchAt(0);
     EXPECT_EQ(film->id(), 1005u);
     EXPECT_EQ(film->programMediaId(), _show.openingFilm);
-    EXPECT_FLOAT_EQ(film->x(), 10.0f);
-    EXPECT_FLOAT_EQ(film->y(), 20.0f);
-    EXPECT_FLOAT_EQ(film->width(), 1280.0f);
-    EXPECT_FLOAT_EQ(film->height(), 720.0f);
-    EXPECT_FLOAT_EQ(film->rotation(), 90.0f);
+    const auto filmPlace = film->geometry();
+    EXPECT_EQ(vireo::host::testing::placeOf(filmPlace), "10 20 1280 720 90");
     EXPECT_EQ(film->level(), 1);
     EXPECT_TRUE(film->isLocked());
-    EXPECT_TRUE(film->isRatioLocked());
+    EXPECT_TRUE(filmPlace.ratioLocked);
+    EXPECT_EQ(filmPlace.lockMode, 0);
+    EXPECT_FLOAT_EQ(filmPlace.ratio, 1280.0f / 720.0f);
     const auto logo = patches->patchAt(1);
     EXPECT_EQ(logo->programMediaId(), _show.openingLogo);
     EXPECT_EQ(logo->level(), 2);
     EXPECT_FALSE(logo->isLocked());
-    EXPECT_FALSE(logo->isRatioLocked());
+    EXPECT_FALSE(logo->geometry().ratioLocked);
+    EXPECT_EQ(logo->geometry().lockMode, -1);
     EXPECT_EQ(patches->patchAt(2), nullptr);
     EXPECT_EQ(patches->patchAt(-1), nullptr);
     EXPECT_EQ(patches->indexOf(1008), 1);
@@ -651,10 +651,16 @@ TEST_F(MediaEngineTest, EachCarriedOutChangeLogsOneInfoLine) {
         {[](Show& s) { s.engine.removeProgram(s.empty); }, {"program 'Empty' (1022) removed"}},
         {[](Show& s) {
              orla::mediaoutput::GlobalCommonInfo info;
-             info.type = orla::mediaoutput::GlobalCommonInfo::FullScreen;
+             info.type = orla::mediaoutput::GlobalCommonInfo::StageScaleUp;
+             info.amount = 10;
              s.engine.globalCtrl()->generalCommand(info);
          },
-         {"general command kind 5"}},
+         {"stage scale 110%"}},
+        {[](Show& s) {
+             s.dispatch()->deleteProgramMedia({s.breaks, s.countdown, s.countdownClip, kStageMode},
+                                              orla::mediadispatch::kOriginStage);
+         },
+         {"layer 'Countdown clip' (1020) deleted from program 1018"}},
     };
     // One show for all: the cases run in order, each from where the previous left it.
     Show show;
@@ -796,7 +802,7 @@ TEST(MediaEngineModeTest, BuildingOneCopyLeavesTheOtherAsItWas) {
              EXPECT_EQ(s.engine.program(s.empty, untouched)->layout()->patchManager()->patchCount(),
                        0);
          },
-         {}},
+         {"layer added 1024 to 1022 of 1017 ({0}) on top from 0", "patches added 1022"}},
         {"lock",
          [](Show& s, Copies copies) {
              EXPECT_TRUE(s.engine.setProgramLocked(s.opening, true, copies));
@@ -856,7 +862,8 @@ TEST(MediaEngineModeTest, ProgramGoneFromBothCopiesIsReportedRemovedOnceAndBuild
     // Both copies named: the one left is changed.
     EXPECT_NE(show.engine.addLayer(show.countdown, layer("Late", kProgramMediaImage)), 0u);
     EXPECT_TRUE(show.engine.removeProgram(show.countdown));
-    EXPECT_EQ(signals.take(), Events{"removed 1018"});
+    EXPECT_EQ(signals.take(), (Events{"layer added 1024 to 1018 of 1017 (4096) on top from 0",
+                                      "patches added 1018", "removed 1018"}));
     EXPECT_EQ(
         log.messages(spdlog::level::warn),
         (std::vector<std::string>{"removeProgram: no program 1018", "addLayer: no program 1018"}));

@@ -25,25 +25,43 @@ struct ProgramSpec {
     bool followsStage = false;
 };
 
-// One layer of a program (MediaEngine::addLayer): a media, the program media placing it in the
-// program and the output patch showing it.
-struct LayerSpec {
+// The output's size in pixels: a new layer's patch fills it, and so does a full-screen patch.
+inline constexpr float kOutputWidth = 1920.0f;
+inline constexpr float kOutputHeight = 1080.0f;
+
+// What a media is: the media of a layer, or a resource of the media library.
+struct MediaSpec {
     std::string name;
     // One of orla::mediadispatch::kProgramMedia* (video, image, presentation, live input).
     int32_t kind = orla::mediadispatch::kProgramMediaVideo;
     // 0 for media without a timeline (images, live inputs).
     int64_t durationMs = 0;
+    // Presentations only, at least 1: the pages it shows.
+    int32_t pageCount = 1;
+};
+
+// One layer of a program (MediaEngine::addLayer): a media, the program media placing it in the
+// program and the output patch showing it.
+struct LayerSpec : MediaSpec {
     // 0..100.
     int32_t volume = 100;
     bool muted = false;
     float x = 0.0f;
     float y = 0.0f;
-    float width = 1920.0f;
-    float height = 1080.0f;
+    float width = kOutputWidth;
+    float height = kOutputHeight;
     // Degrees.
     float rotation = 0.0f;
     bool patchLocked = false;
     bool ratioLocked = false;
+    // The resource of the media library the layer shows; 0 for none.
+    uint64_t resourceId = 0;
+};
+
+// A resource of the engine's media library (MediaEngine::addResource): what a layer's media
+// can be replaced with. Its id is the library's, not taken from the engine's counter.
+struct ResourceSpec : MediaSpec {
+    uint64_t id = 0;
 };
 
 namespace detail {

@@ -2,26 +2,35 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <orla/mediadispatch/editingmode.h>
 #include <vireohost/engineobjects.h>
 #include <vireohost/enginetypes.h>
 #include <vireohost/globalctrl.h>
+#include <vireohost/linkmgr.h>
 #include <vireohost/outputlayoutmgr.h>
+#include <vireohost/outputmgr.h>
 #include <vireohost/programdispatch.h>
+#include <vireohost/timeline.h>
 
 namespace vireo::host {
 
 // An in-memory media engine: groups of programs, each program a stack of layers (media shown
 // through output patches), play states, the current program of each editing mode and the
-// editing mode.
+// editing mode; beside them the output as a whole (GlobalCtrl), a media library of resources a
+// layer's media can be replaced with, the timeline, the physical outputs and the link to an
+// external show controller.
 //
 // Copies: every program exists twice under one id, a stage copy (kStageMode) and a preview
 // copy (kPreviewMode). Each copy has its own program medias (with the same ids in both), media
-// objects (play state, position, volume, mute), output layout and patches, so playing or
-// muting one copy leaves the other as it is. Each mode has its own current program. Building
-// changes both copies unless told otherwise (Copies), which tests use to make them differ.
+// objects (play state, position, volume, mute, presentation page), output layout and patches
+// (geometry, level, lock, selection), so playing or muting one copy leaves the other as it is.
+// Edits without a mode of their own (general commands, patch locks) act on the current editing
+// mode's copies. The rest (global state, library, timeline, outputs, link) is engine-wide. Each
+// mode has its own current program. Building changes both copies unless told otherwise (Copies),
+// which tests use to make them differ.
 //
 // Threading: the engine's state sits behind one lock that every object it hands out shares,
 // so every operation here and on those objects may be called from any thread (a stage-picture
@@ -32,7 +41,8 @@ namespace vireo::host {
 // Ids: every group and program, and every layer's media, program media and output patch (one
 // id each, shared by the two copies), gets the next value of one counter starting at kFirstId,
 // so a show built the same way always has the same ids. addLayer takes three: the media, then
-// the program media, then the patch.
+// the program media, then the patch; a replaced media takes one. Resources keep the ids they
+// are given.
 //
 // The current program of a mode: when there is none, it is the first program of the first
 // group (so it is set as soon as that group gets a program, and again when the current one is
@@ -54,6 +64,9 @@ public:
     std::shared_ptr<ProgramDispatch> programDispatch() const;
     std::shared_ptr<OutputLayoutMgr> outputLayoutMgr() const;
     std::shared_ptr<GlobalCtrl> globalCtrl() const;
+    std::shared_ptr<Timeline> timeline() const;
+    std::shared_ptr<OutputMgr> outputMgr() const;
+    std::shared_ptr<LinkMgr> linkMgr() const;
 
     // Building. Each returns the new object's id, or 0 (with a warning logged) when the owner
     // is unknown (has none of the named copies) or the details are invalid (unknown layer
@@ -62,7 +75,12 @@ public:
     uint64_t addGroup(const std::string& name);
     uint64_t addProgram(uint64_t groupId, const ProgramSpec& details, Copies copies = Copies::Both);
     // Appends a layer on top of each named copy of the program; returns the program media id.
+    // Its resource, when it names one, must be in the library. Emits programMediaAdded (origin
+    // Host) and outputPatchsAdded for each copy.
     uint64_t addLayer(uint64_t programId, const LayerSpec& details, Copies copies = Copies::Both);
+    // Adds a resource to the media library. False, with a warning, for id 0, an id taken or an
+    // unknown kind; a negative duration or a page count below 1 is clamped.
+    bool addResource(const ResourceSpec& resource);
     // A playing or paused copy is stopped first. programRemoved is emitted once no copy is
     // left. False when none of the named copies exists.
     bool removeProgram(uint64_t programId, Copies copies = Copies::Both);
@@ -77,6 +95,7 @@ public:
                                        int32_t editingMode = orla::mediadispatch::kStageMode) const;
     std::shared_ptr<EngineMedia> mediaOfLayer(
         uint64_t programMediaId, int32_t editingMode = orla::mediadispatch::kStageMode) const;
+    std::optional<ResourceSpec> resource(uint64_t resourceId) const;
     std::size_t groupCount() const;
     std::size_t programCount(int32_t editingMode = orla::mediadispatch::kStageMode) const;
 

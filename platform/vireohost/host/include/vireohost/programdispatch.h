@@ -15,7 +15,16 @@ namespace vireo::host {
 // Every program has a copy per editing mode (kStageMode, kPreviewMode). Operations taking a
 // mode act on that mode's copies and that mode's current program; any other value finds
 // nothing and changes nothing. Operations without one (currentGroupId, programIdAt, select,
-// layers, layerIndexOf) answer for the engine's current editing mode.
+// layers, layerIndexOf, layerAt) answer for the engine's current editing mode; seek takes the
+// copy from each request's origin (kOriginStage is the stage copy).
+//
+// Program media operations name a program media by its group (ownerKey), program and id, and
+// warn about a request that names none. A media played alone plays while its program does not;
+// stopping it puts it back in step with its program, and the program's own play, pause and
+// stop carry it along. Deleting announces each program media with programMediaAboutToBeDeleted
+// (single deletions as edits, removeAllMedias as a batch) while it can still be looked up, then
+// takes it and its patch away (the patches above move down a level) and emits
+// outputPatchDeleted; a locked program is refused.
 //
 // Threading: every operation may be called from any thread (the engine's state is behind one
 // lock). Signals are emitted on the thread that made the change, after the lock is released,
@@ -63,6 +72,16 @@ public:
     void layers(
         std::vector<std::shared_ptr<orla::mediadispatch::IProgramMedia>>& out) const override;
     int32_t layerIndexOf(uint64_t programMediaId) const override;
+    std::shared_ptr<orla::mediadispatch::ILayer> layerAt(int32_t index) const override;
+    std::shared_ptr<orla::mediadispatch::IProgram> programOwning(
+        uint64_t programMediaId, int32_t editingMode) const override;
+
+    void playAlone(const orla::mediadispatch::ProgramMediaRequest& request) override;
+    void stopAlone(const orla::mediadispatch::ProgramMediaRequest& request) override;
+    void seek(const std::vector<orla::mediadispatch::SeekRequest>& requests) override;
+    void deleteProgramMedia(const orla::mediadispatch::ProgramMediaRequest& request,
+                            int32_t origin) override;
+    void removeAllMedias(uint64_t programId, int32_t editingMode, int32_t origin) override;
 
     // (id of the mode's new current program, 0 when there is none; editing mode)
     sigslot::signal<uint64_t, int32_t> currentProgramChanged;

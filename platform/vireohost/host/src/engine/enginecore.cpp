@@ -6,12 +6,14 @@
 
 #include <tkspdlog/tklog.h>
 #include <vireohost/mediaengine.h>
+#include <vireohost/outputlayoutmgr.h>
 #include <vireohost/programdispatch.h>
 
 #include "engine/playstates.h"
 
 namespace vireo::host::detail {
 
+using orla::mediadispatch::ProgramMediaOrigin;
 using orla::mediadispatch::ProgramPlayState;
 
 namespace {
@@ -77,6 +79,7 @@ uint64_t EngineCore::addProgram(uint64_t groupId, const ProgramSpec& details, Co
         }
         ProgramSetup setup;
         setup.engineMutex = _mutex;
+        setup.layouts = _layouts;
         setup.id = nextId();
         setup.groupId = groupId;
         setup.details = details;
@@ -102,7 +105,7 @@ uint64_t EngineCore::addProgram(uint64_t groupId, const ProgramSpec& details, Co
 }
 
 uint64_t EngineCore::addLayer(uint64_t programId, const LayerSpec& details, Copies copies) {
-    return change([&](PendingSignals&) -> uint64_t {
+    return change([&](PendingSignals& signals) -> uint64_t {
         const auto programs = copiesLocked(programId, copies);
         if (programs.empty()) {
             TK_WARN("addLayer: no program {}", programId);
@@ -112,36 +115,114 @@ uint64_t EngineCore::addLayer(uint64_t programId, const LayerSpec& details, Copi
             TK_WARN("addLayer: layer '{}' has unknown kind {}", details.name, details.kind);
             return 0;
         }
-        if (details.volume < 0 || details.volume > 100 || details.durationMs < 0) {
-            TK_WARN("addLayer: layer '{}' volume {} / duration {} ms clamped", details.name,
-                    details.volume, details.durationMs);
+        if (details.resourceId != 0 && !findResourceLocked(details.resourceId)) {
+            TK_WARN("addLayer: layer '{}' shows unknown resource {}", details.name,
+                    details.resourceId);
+            return 0;
         }
-        // The copies share the layer's ids: a layer is told apart by the mode it is looked up in.
-        MediaSetup media;
-        media.engineMutex = _mutex;
-        media.id = nextId();
-        media.name = details.name;
-        media.kind = details.kind;
-        media.durationMs = details.durationMs;
-        media.volume = details.volume;
-        media.muted = details.muted;
-        media.clock = _clock;
-        const uint64_t programMediaId = nextId();
-        const uint64_t patchId = nextId();
-        for (const auto& program : programs) {
-            auto& state = *program->_impl;
-            media.editingMode = state.editingMode;
-            // A layer added to a running program runs with it.
-            media.playState = mediaStateFor(state.playState);
-            state.medias.push_back(std::make_shared<EngineProgramMedia>(
-                programMediaId, details.name, std::make_shared<EngineMedia>(media)));
-            state.layout->patches().append(std::make_shared<EngineOutputPatch>(
-                patchId, programMediaId, details, state.layout->takeNextLevel()));
+        if (details.volume < 0 || details.volume > 100 || !hasValidTimes(details)) {
+            TK_WARN("addLayer: layer '{}' volume {} / duration {} ms / pages {} clamped",
+                    details.name, details.volume, details.durationMs, details.pageCount);
         }
-        TK_DEBUG("added layer '{}' to program {}{}: media {}, program media {}, patch {}",
-                 details.name, programId, copySuffix(copies), media.id, programMediaId, patchId);
-        return programMediaId;
+        return addLayerLocked(programs, details, ProgramMediaOrigin::Host, signals).programMediaId;
     });
+}
+
+EngineCore::AddedLayer EngineCore::addLayerLocked(const Programs& programs,
+                                                  const LayerSpec& details,
+                                                  ProgramMediaOrigin origin,
+                                                  PendingSignals& signals) {
+    // The copies share the layer's ids: a layer is told apart by the mode it is looked up in.
+    MediaSetup media = mediaSetupLocked(details);
+    media.volume = details.volume;
+    media.muted = details.muted;
+    const AddedLayer added{nextId(), nextId()};
+    for (const auto& program : programs) {
+        auto& state = *program->_impl;
+        media.editingMode = state.editingMode;
+        // A layer added to a running program runs with it.
+        media.playState = mediaStateFor(state.playState);
+        const auto programMedia = makeProgramMediaLocked(state, added.programMediaId, details.name,
+                                                         details.resourceId, media);
+        state.medias.push_back(programMedia);
+        state.layout->patches().add(added.patchId, added.programMediaId, details);
+        toDispatch(signals, [groupId = state.groupId, programId = state.id, added,
+                             weak = std::weak_ptr<orla::mediadispatch::IProgramMedia>(programMedia),
+                             running = state.playState == ProgramPlayState::Playing,
+                             origin](ProgramDispatch& dispatch) {
+            dispatch.programMediaAdded(groupId, added.programMediaId, programId, weak, true,
+                                       running, origin);
+        });
+        toLayouts(signals, [programId = state.id](OutputLayoutMgr& layouts) {
+            layouts.outputPatchsAdded(programId);
+        });
+    }
+    TK_DEBUG("added layer '{}' to program {}: media {}, program media {}, patch {}", details.name,
+             programs.front()->id(), media.id, added.programMediaId, added.patchId);
+    return added;
+}
+
+MediaSetup EngineCore::mediaSetupLocked(const MediaSpec& spec) {
+    MediaSetup media;
+    media.engineMutex = _mutex;
+    media.id = nextId();
+    media.name = spec.name;
+    media.kind = spec.kind;
+    media.durationMs = spec.durationMs;
+    media.pageCount = spec.pageCount;
+    media.clock = _clock;
+    return media;
+}
+
+std::shared_ptr<EngineProgramMedia> EngineCore::makeProgramMediaLocked(
+    const EngineProgram::Impl& program, uint64_t programMediaId, const std::string& name,
+    uint64_t resourceId, const MediaSetup& media) const {
+    auto programMedia = std::make_shared<EngineProgramMedia>(
+        _mutex, programMediaId, program.id, program.groupId, name, resourceId, makeMedia(media));
+    ownLocked(programMedia->mediaLocked(), programMedia);
+    return programMedia;
+}
+
+void EngineCore::ownLocked(const std::shared_ptr<EngineMedia>& media,
+                           std::weak_ptr<orla::mediadispatch::IProgramMedia> owner) {
+    if (const auto presentation = std::dynamic_pointer_cast<EnginePresentation>(media)) {
+        presentation->_pages->owner = std::move(owner);
+    }
+}
+
+bool EngineCore::addResource(const ResourceSpec& resource) {
+    const std::lock_guard lock(*_mutex);
+    if (resource.id == 0 || findResourceLocked(resource.id)) {
+        TK_WARN("addResource: resource '{}' has id {}, which is 0 or taken", resource.name,
+                resource.id);
+        return false;
+    }
+    if (!isLayerKind(resource.kind)) {
+        TK_WARN("addResource: resource '{}' has unknown kind {}", resource.name, resource.kind);
+        return false;
+    }
+    if (!hasValidTimes(resource)) {
+        TK_WARN("addResource: resource '{}' duration {} ms / pages {} clamped", resource.name,
+                resource.durationMs, resource.pageCount);
+    }
+    _resources.push_back(resource);
+    TK_DEBUG("added resource '{}' ({})", resource.name, resource.id);
+    return true;
+}
+
+std::optional<ResourceSpec> EngineCore::findResource(uint64_t resourceId) const {
+    const std::lock_guard lock(*_mutex);
+    const ResourceSpec* resource = findResourceLocked(resourceId);
+    return resource ? std::optional<ResourceSpec>(*resource) : std::nullopt;
+}
+
+const ResourceSpec* EngineCore::findResourceLocked(uint64_t resourceId) const {
+    for (const auto& resource : _resources) {
+        if (resource.id == resourceId) {
+            return &resource;
+        }
+    }
+    return nullptr;
 }
 
 bool EngineCore::removeProgram(uint64_t programId, Copies copies) {
@@ -224,17 +305,23 @@ void EngineCore::applyPlayStateLocked(const std::shared_ptr<EngineProgram>& prog
     const auto mediaState = mediaStateFor(next);
     const int32_t mode = state.editingMode;
     for (const auto& programMedia : state.medias) {
-        const auto& media = programMedia->engineMedia();
-        if (media->_impl->playState != mediaState) {
-            media->_impl->changePlayState(mediaState);
-            signals.add([media, mediaState, mode] {
-                media->playStateChanged(media, static_cast<int32_t>(mediaState), mode);
-            });
-        }
+        setMediaStateLocked(programMedia->mediaLocked(), mediaState, signals);
     }
     TK_INFO("program '{}' ({}) {}{}", state.name, state.id, stateWord(next), copySuffix(mode));
     toDispatch(signals, [program, next, mode](ProgramDispatch& dispatch) {
         dispatch.programPlayStateChanged(program, static_cast<int32_t>(next), mode);
+    });
+}
+
+void EngineCore::setMediaStateLocked(const std::shared_ptr<EngineMedia>& media,
+                                     vireo::mediadispatch::MediaPlayState next,
+                                     PendingSignals& signals) {
+    if (media->_impl->state() == next) {
+        return;
+    }
+    media->_impl->changeState(next);
+    signals.add([media, next, mode = media->_impl->editingMode] {
+        media->playStateChanged(media, static_cast<int32_t>(next), mode);
     });
 }
 

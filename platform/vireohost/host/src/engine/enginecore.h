@@ -6,14 +6,16 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <orla/mediadispatch/editingmode.h>
+#include <orla/mediadispatch/iprogramdispatch.h>
 #include <vireohost/engineobjects.h>
 #include <vireohost/enginetypes.h>
 
 #include "engine/editingcopies.h"
+#include "engine/enginelock.h"
 #include "engine/enginestate.h"
 #include "engine/pendingsignals.h"
 #include "engine/programgroup.h"
@@ -36,12 +38,18 @@ class EngineCore {
 public:
     explicit EngineCore(EngineClock clock);
 
+    // The engine's lock, for the objects beside the core that keep state under it.
+    std::mutex& mutex() const { return *_mutex; }
+    const EngineClock& clock() const { return _clock; }
+
     // The objects whose signals the core emits; held weakly, as they hold the core.
     void attach(std::weak_ptr<ProgramDispatch> dispatch, std::weak_ptr<OutputLayoutMgr> layouts);
 
     uint64_t addGroup(const std::string& name);
     uint64_t addProgram(uint64_t groupId, const ProgramSpec& details, Copies copies);
     uint64_t addLayer(uint64_t programId, const LayerSpec& details, Copies copies);
+    bool addResource(const ResourceSpec& resource);
+    std::optional<ResourceSpec> findResource(uint64_t resourceId) const;
     bool removeProgram(uint64_t programId, Copies copies);
     bool setProgramLocked(uint64_t programId, bool locked, Copies copies);
     bool renameProgram(uint64_t programId, const std::string& name, Copies copies);
@@ -66,6 +74,13 @@ public:
     std::shared_ptr<EngineProgram> findProgramInCurrentMode(uint64_t programId) const;
     std::vector<std::shared_ptr<EngineProgramMedia>> layers() const;
     int32_t layerIndexOf(uint64_t programMediaId) const;
+    // Id of the current program when it has a layer at index, else 0.
+    uint64_t programWithLayerAt(int32_t index) const;
+
+    // The program media at index of the program's copy in mode; nullptr when there is none.
+    std::shared_ptr<EngineProgramMedia> programMediaAt(uint64_t programId, int32_t index,
+                                                       int32_t mode) const;
+    std::shared_ptr<EngineProgram> programOwning(uint64_t programMediaId, int32_t mode) const;
 
     void play(uint64_t programId, int32_t mode);
     void pause(uint64_t programId, int32_t mode);
@@ -76,42 +91,59 @@ public:
     void globalStop(int32_t mode);
     void switchEditingMode(int32_t mode);
 
+    // Program medias: mode is the request's editing mode.
+    void playAlone(const orla::mediadispatch::ProgramMediaRequest& request);
+    void stopAlone(const orla::mediadispatch::ProgramMediaRequest& request);
+    void seek(const orla::mediadispatch::SeekRequest& request, int32_t mode);
+    void deleteProgramMedia(const orla::mediadispatch::ProgramMediaRequest& request);
+    void removeAllMedias(uint64_t programId, int32_t mode);
+
+    // Patches of the current editing mode's copies.
+    void setPatchesLocked(const std::vector<uint64_t>& patchIds, bool locked);
+    bool setPatchSelected(uint64_t patchId, bool selected);
+    bool isLockGuarded() const;
+    void setLockGuarded(bool guarded);
+
+    // General commands, on the current editing mode's copies. kNoPatch names the patch the
+    // operator selected in the current program.
+    static constexpr uint64_t kNoPatch = UINT64_MAX;
+    bool fullScreen(uint64_t patchId);
+    struct Replacement {
+        bool success = false;
+        // The patch showing the resource: the one named, or the new layer's.
+        uint64_t patchId = kNoPatch;
+    };
+    // Puts the resource on the patch's layer, or on a new layer on top of the current program.
+    Replacement replaceMedia(uint64_t patchId, uint64_t resourceId, bool newLayer);
+
     // A request (pause, stop) that moves a program copy to another play state.
     struct Transition;
 
 private:
-    // Runs body(signals) under the lock, then emits what it queued; returns what body returns.
+    // Runs body(signals) under the engine's lock, then emits what it queued.
     template <typename Body>
     auto change(Body&& body) {
-        PendingSignals signals;
-        if constexpr (std::is_void_v<std::invoke_result_t<Body&, PendingSignals&>>) {
-            {
-                const std::lock_guard lock(*_mutex);
-                body(signals);
-            }
-            signals.emit();
-        } else {
-            auto result = [&] {
-                const std::lock_guard lock(*_mutex);
-                return body(signals);
-            }();
-            signals.emit();
-            return result;
-        }
+        return changeLocked(*_mutex, std::forward<Body>(body));
     }
-    // Queues emit(dispatch) for when the lock is released, if the dispatch still exists then.
+    // Queue emit(target) for when the lock is released, if the target still exists then.
     template <typename Emit>
     void toDispatch(PendingSignals& signals, Emit emit) const {
-        signals.add([dispatch = _dispatch, emit = std::move(emit)] {
-            if (const auto target = dispatch.lock()) {
-                emit(*target);
-            }
-        });
+        queueOn(signals, _dispatch, std::move(emit));
+    }
+    template <typename Emit>
+    void toLayouts(PendingSignals& signals, Emit emit) const {
+        queueOn(signals, _layouts, std::move(emit));
     }
 
     using Programs = std::vector<std::shared_ptr<EngineProgram>>;
 
     void transition(const Transition& rule, uint64_t programId, int32_t mode);
+
+    // A program media named by a request, with the program copy holding it.
+    struct Requested {
+        std::shared_ptr<EngineProgram> program;
+        std::shared_ptr<EngineProgramMedia> programMedia;
+    };
 
     // The rest runs with the lock held.
     uint64_t nextId() { return _nextId++; }
@@ -125,12 +157,48 @@ private:
                                                PendingSignals& signals, Update update);
     std::shared_ptr<EngineProgramGroup> findGroupLocked(uint64_t groupId) const;
     std::shared_ptr<EngineProgram> findProgramLocked(uint64_t programId, int32_t mode) const;
+    std::shared_ptr<EngineProgram> programOwningLocked(uint64_t programMediaId, int32_t mode) const;
     // The copies of the program that exist among those named, stage first.
     Programs copiesLocked(uint64_t programId, Copies copies) const;
     // Every program of the mode, in group order.
     Programs programsLocked(int32_t mode) const;
     std::shared_ptr<EngineProgram> currentProgramLocked(int32_t mode) const;
     uint64_t& currentIdOf(int32_t mode) { return _currentProgramIds[copyIndex(mode)]; }
+    struct AddedLayer {
+        uint64_t programMediaId = 0;
+        uint64_t patchId = 0;
+    };
+    // Appends the layer on top of each program copy given (all one program's); queues
+    // programMediaAdded and outputPatchsAdded for each.
+    AddedLayer addLayerLocked(const Programs& programs, const LayerSpec& details,
+                              orla::mediadispatch::ProgramMediaOrigin origin,
+                              PendingSignals& signals);
+    // A media of the spec with the next id; the caller fills in the rest.
+    MediaSetup mediaSetupLocked(const MediaSpec& spec);
+    std::shared_ptr<EngineProgramMedia> makeProgramMediaLocked(const EngineProgram::Impl& program,
+                                                               uint64_t programMediaId,
+                                                               const std::string& name,
+                                                               uint64_t resourceId,
+                                                               const MediaSetup& media) const;
+    // Lets a presentation report its page changes through its program media (none: empty).
+    static void ownLocked(const std::shared_ptr<EngineMedia>& media,
+                          std::weak_ptr<orla::mediadispatch::IProgramMedia> owner);
+    const ResourceSpec* findResourceLocked(uint64_t resourceId) const;
+    // The program copy whose layout holds the patch, nullptr when none does.
+    std::shared_ptr<EngineProgram> programShowingLocked(uint64_t patchId, int32_t mode) const;
+    void setPlayingAlone(const orla::mediadispatch::ProgramMediaRequest& request, bool alone);
+    // nullopt, with a warning naming the operation, when the request names no program media.
+    std::optional<Requested> requestedLocked(
+        const orla::mediadispatch::ProgramMediaRequest& request, const char* operation) const;
+    // Takes the program medias (and their patches) out of the program copy; returns those
+    // that were there and queues outputPatchDeleted when there were any.
+    std::vector<std::shared_ptr<EngineProgramMedia>> removeMediasLocked(
+        uint64_t programId, int32_t mode, const std::vector<uint64_t>& programMediaIds,
+        PendingSignals& signals);
+    // The patch of the mode's copies with that id, nullptr when there is none.
+    std::shared_ptr<EngineOutputPatch> findPatchLocked(uint64_t patchId, int32_t mode) const;
+    void setMediaStateLocked(const std::shared_ptr<EngineMedia>& media,
+                             vireo::mediadispatch::MediaPlayState next, PendingSignals& signals);
     // Sets the copy's and its medias' states and logs; queues the signals, medias first.
     void applyPlayStateLocked(const std::shared_ptr<EngineProgram>& program,
                               orla::mediadispatch::ProgramPlayState next, PendingSignals& signals);
@@ -148,6 +216,8 @@ private:
     uint64_t _nextId;
     std::array<uint64_t, kCopyCount> _currentProgramIds{};
     int32_t _editingMode = orla::mediadispatch::kStageMode;
+    bool _lockGuarded = false;
+    std::vector<ResourceSpec> _resources;
 };
 
 }  // namespace vireo::host::detail

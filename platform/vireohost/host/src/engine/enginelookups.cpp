@@ -35,22 +35,16 @@ std::shared_ptr<EngineProgram> EngineCore::findProgram(uint64_t programId, int32
 std::shared_ptr<EngineProgramMedia> EngineCore::findProgramMedia(uint64_t programMediaId,
                                                                  int32_t mode) const {
     const std::lock_guard lock(*_mutex);
-    for (const auto& program : programsLocked(mode)) {
-        for (const auto& programMedia : program->_impl->medias) {
-            if (programMedia->id() == programMediaId) {
-                return programMedia;
-            }
-        }
-    }
-    return nullptr;
+    const auto program = programOwningLocked(programMediaId, mode);
+    return program ? program->_impl->programMedia(programMediaId) : nullptr;
 }
 
 std::shared_ptr<EngineMedia> EngineCore::findMedia(uint64_t mediaId, int32_t mode) const {
     const std::lock_guard lock(*_mutex);
     for (const auto& program : programsLocked(mode)) {
         for (const auto& programMedia : program->_impl->medias) {
-            if (programMedia->engineMedia()->id() == mediaId) {
-                return programMedia->engineMedia();
+            if (programMedia->mediaLocked()->id() == mediaId) {
+                return programMedia->mediaLocked();
             }
         }
     }
@@ -121,6 +115,42 @@ int32_t EngineCore::layerIndexOf(uint64_t programMediaId) const {
     const std::lock_guard lock(*_mutex);
     const auto program = currentProgramLocked(_editingMode);
     return program ? program->_impl->layout->patches().indexOfProgramMedia(programMediaId) : -1;
+}
+
+uint64_t EngineCore::programWithLayerAt(int32_t index) const {
+    const std::lock_guard lock(*_mutex);
+    const auto program = currentProgramLocked(_editingMode);
+    return program && index >= 0 && static_cast<std::size_t>(index) < program->_impl->medias.size()
+               ? program->id()
+               : 0;
+}
+
+std::shared_ptr<EngineProgramMedia> EngineCore::programMediaAt(uint64_t programId, int32_t index,
+                                                               int32_t mode) const {
+    const std::lock_guard lock(*_mutex);
+    const auto program = findProgramLocked(programId, mode);
+    if (!program || index < 0 || static_cast<std::size_t>(index) >= program->_impl->medias.size()) {
+        return nullptr;
+    }
+    return program->_impl->medias[static_cast<std::size_t>(index)];
+}
+
+std::shared_ptr<EngineProgram> EngineCore::programOwning(uint64_t programMediaId,
+                                                         int32_t mode) const {
+    const std::lock_guard lock(*_mutex);
+    return programOwningLocked(programMediaId, mode);
+}
+
+std::shared_ptr<EngineProgram> EngineCore::programOwningLocked(uint64_t programMediaId,
+                                                               int32_t mode) const {
+    for (const auto& program : programsLocked(mode)) {
+        for (const auto& programMedia : program->_impl->medias) {
+            if (programMedia->id() == programMediaId) {
+                return program;
+            }
+        }
+    }
+    return nullptr;
 }
 
 std::shared_ptr<EngineProgramGroup> EngineCore::findGroupLocked(uint64_t groupId) const {

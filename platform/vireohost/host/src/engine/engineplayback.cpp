@@ -143,11 +143,7 @@ void EngineCore::switchEditingMode(int32_t mode) {
         }
         _editingMode = mode;
         TK_INFO("editing mode {}", mode);
-        signals.add([layouts = _layouts, mode] {
-            if (const auto target = layouts.lock()) {
-                target->editingModeChanged(mode);
-            }
-        });
+        toLayouts(signals, [mode](OutputLayoutMgr& layouts) { layouts.editingModeChanged(mode); });
     });
 }
 

@@ -16,20 +16,20 @@
 #include <vireohost/engineobjects.h>
 #include <vireohost/enginetypes.h>
 
+#include "engine/enginelock.h"
+#include "engine/playhead.h"
 #include "output/outputobjects.h"
 
 namespace vireo::host::detail {
 
-// A copy of a value guarded by the engine's lock.
-template <typename T>
-T lockedRead(std::mutex& engineMutex, const T& value) {
-    const std::lock_guard lock(engineMutex);
-    return value;
-}
-
 inline bool isLayerKind(int32_t kind) {
     return kind >= orla::mediadispatch::kProgramMediaVideo &&
            kind <= orla::mediadispatch::kProgramMediaLiveInput;
+}
+
+// Durations are 0 or more, and a presentation has a page at least; others are clamped.
+inline bool hasValidTimes(const MediaSpec& spec) {
+    return spec.durationMs >= 0 && spec.pageCount >= 1;
 }
 
 struct MediaSetup {
@@ -39,62 +39,104 @@ struct MediaSetup {
     int32_t kind = 0;
     int32_t editingMode = orla::mediadispatch::kStageMode;
     int64_t durationMs = 0;
+    int32_t pageCount = 1;
     int32_t volume = 0;
     bool muted = false;
     EngineClock clock;
     vireo::mediadispatch::MediaPlayState playState = vireo::mediadispatch::MediaPlayState::Stopped;
 };
 
+// A presentation for a setup of that kind, a plain media otherwise.
+std::shared_ptr<EngineMedia> makeMedia(const MediaSetup& setup);
+
 struct ProgramSetup {
     std::shared_ptr<std::mutex> engineMutex;
+    std::weak_ptr<OutputLayoutMgr> layouts;
     uint64_t id = 0;
     uint64_t groupId = 0;
     int32_t editingMode = orla::mediadispatch::kStageMode;
     ProgramSpec details;
 };
 
-// Never changes once made: volume and mute belong to the media, so both views always agree.
+// One layer's program media in one program copy. Volume and mute belong to the media, so both
+// views always agree. Id, program and owner never change; the media it shows (replaced with
+// another resource), its name and resource are guarded by the engine's lock.
 class EngineProgramMedia final : public orla::mediadispatch::IProgramMedia {
 public:
-    EngineProgramMedia(uint64_t id, std::string name, std::shared_ptr<EngineMedia> media)
-        : _id(id), _name(std::move(name)), _media(std::move(media)) {}
+    EngineProgramMedia(std::shared_ptr<std::mutex> engineMutex, uint64_t id, uint64_t programId,
+                       uint64_t ownerKey, std::string name, uint64_t resourceId,
+                       std::shared_ptr<EngineMedia> media)
+        : _mutex(std::move(engineMutex)),
+          _id(id),
+          _programId(programId),
+          _ownerKey(ownerKey),
+          _name(std::move(name)),
+          _resourceId(resourceId),
+          _media(std::move(media)) {}
 
     uint64_t id() const override { return _id; }
-    std::string name() const override { return _name; }
-    std::shared_ptr<vireo::mediadispatch::IMedia> media() const override { return _media; }
-    int32_t kind() const override { return _media->kind(); }
-    int32_t editingMode() const override { return _media->editingMode(); }
-    bool isMuted() const override { return _media->isMuted(); }
-    int32_t volume() const override { return _media->volume(); }
+    std::string name() const override { return lockedRead(*_mutex, _name); }
+    std::shared_ptr<vireo::mediadispatch::IMedia> media() const override { return engineMedia(); }
+    int32_t kind() const override { return engineMedia()->kind(); }
+    int32_t editingMode() const override { return engineMedia()->editingMode(); }
+    bool isMuted() const override { return engineMedia()->isMuted(); }
+    int32_t volume() const override { return engineMedia()->volume(); }
+    void setMuted(bool muted) override { engineMedia()->setMuted(muted); }
+    uint64_t programId() const override { return _programId; }
+    uint64_t ownerKey() const override { return _ownerKey; }
+    uint64_t resourceId() const override { return lockedRead(*_mutex, _resourceId); }
 
-    const std::shared_ptr<EngineMedia>& engineMedia() const { return _media; }
+    std::shared_ptr<EngineMedia> engineMedia() const { return lockedRead(*_mutex, _media); }
+
+    // Lock held.
+    const std::string& nameLocked() const { return _name; }
+    const std::shared_ptr<EngineMedia>& mediaLocked() const { return _media; }
+    void replaceLocked(std::string name, uint64_t resourceId, std::shared_ptr<EngineMedia> media) {
+        _name = std::move(name);
+        _resourceId = resourceId;
+        _media = std::move(media);
+    }
 
 private:
+    const std::shared_ptr<std::mutex> _mutex;
     const uint64_t _id;
-    const std::string _name;
-    const std::shared_ptr<EngineMedia> _media;
+    const uint64_t _programId;
+    const uint64_t _ownerKey;
+    std::string _name;
+    uint64_t _resourceId;
+    std::shared_ptr<EngineMedia> _media;
 };
 
 }  // namespace vireo::host::detail
 
 namespace vireo::host {
 
-// The setup the media was made with, plus where its position stands. Id, name, kind, mode and
-// clock never change; the rest is guarded by the engine's lock.
-struct EngineMedia::Impl : detail::MediaSetup {
-    explicit Impl(const detail::MediaSetup& setup) : detail::MediaSetup(setup) {}
+// Id, name, kind, mode and clock never change; the rest is guarded by the engine's lock.
+struct EngineMedia::Impl {
+    explicit Impl(const detail::MediaSetup& setup);
 
-    // Position reached when it last stopped advancing (or was sought to).
-    int64_t heldMs = 0;
-    // Clock reading when it last started advancing; meaningful while playing.
-    int64_t sinceMs = 0;
+    // Lock held.
+    vireo::mediadispatch::MediaPlayState state() const { return head.state; }
+    void changeState(vireo::mediadispatch::MediaPlayState next) { head.changeState(next, clock()); }
 
-    // Lock held, like the two below.
-    int64_t position() const;
-    // Freezes or restarts the position as the new state requires; stopping rewinds to 0.
-    void changePlayState(vireo::mediadispatch::MediaPlayState next);
-    // Keeps the position where it is now while the duration changes; false when unchanged.
-    bool changeDuration(int64_t durationMs);
+    const std::shared_ptr<std::mutex> engineMutex;
+    const uint64_t id;
+    const std::string name;
+    const int32_t kind;
+    const int32_t editingMode;
+    const EngineClock clock;
+    int32_t volume;
+    bool muted;
+    detail::PlayHead head;
+};
+
+// The page count never changes; the rest is guarded by the engine's lock.
+struct EnginePresentation::Pages {
+    int32_t count = 1;
+    int32_t current = 1;
+    // The program media showing it, whose slideChanged reports page changes; set by the
+    // engine, reset when the layer shows another media.
+    std::weak_ptr<orla::mediadispatch::IProgramMedia> owner;
 };
 
 // Id, group, mode, follow flag and layout never change; the rest is guarded by the engine's
@@ -111,6 +153,16 @@ struct EngineProgram::Impl {
     orla::mediadispatch::ProgramPlayState playState =
         orla::mediadispatch::ProgramPlayState::Stopped;
     std::vector<std::shared_ptr<detail::EngineProgramMedia>> medias;
+
+    // Lock held. nullptr when the program has no such program media.
+    std::shared_ptr<detail::EngineProgramMedia> programMedia(uint64_t programMediaId) const {
+        for (const auto& programMedia : medias) {
+            if (programMedia->id() == programMediaId) {
+                return programMedia;
+            }
+        }
+        return nullptr;
+    }
 };
 
 }  // namespace vireo::host

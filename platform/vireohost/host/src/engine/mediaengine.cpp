@@ -1,7 +1,5 @@
 #include <vireohost/mediaengine.h>
 
-#include <tkspdlog/tklog.h>
-
 #include "engine/enginecore.h"
 
 namespace vireo::host {
@@ -11,19 +9,20 @@ struct MediaEngine::Impl {
     std::shared_ptr<ProgramDispatch> dispatch;
     std::shared_ptr<OutputLayoutMgr> layouts;
     std::shared_ptr<GlobalCtrl> globalCtrl;
-    sigslot::scoped_connection generalCommandLog;
+    std::shared_ptr<Timeline> timeline;
+    std::shared_ptr<OutputMgr> outputs;
+    std::shared_ptr<LinkMgr> link;
 };
 
 MediaEngine::MediaEngine(EngineClock clock) : _impl(std::make_unique<Impl>()) {
     _impl->core = std::make_shared<detail::EngineCore>(std::move(clock));
     _impl->dispatch = std::make_shared<ProgramDispatch>(_impl->core);
     _impl->layouts = std::make_shared<OutputLayoutMgr>(_impl->core);
-    _impl->globalCtrl = std::make_shared<GlobalCtrl>();
+    _impl->globalCtrl = std::make_shared<GlobalCtrl>(_impl->core);
+    _impl->timeline = std::make_shared<Timeline>(_impl->core);
+    _impl->outputs = std::make_shared<OutputMgr>(_impl->core);
+    _impl->link = std::make_shared<LinkMgr>(_impl->core);
     _impl->core->attach(_impl->dispatch, _impl->layouts);
-    _impl->generalCommandLog = _impl->globalCtrl->generalCommand.connect(
-        [](const orla::mediaoutput::GlobalCommonInfo& info) {
-            TK_INFO("general command kind {}", info.type);
-        });
 }
 
 MediaEngine::~MediaEngine() = default;
@@ -40,6 +39,18 @@ std::shared_ptr<GlobalCtrl> MediaEngine::globalCtrl() const {
     return _impl->globalCtrl;
 }
 
+std::shared_ptr<Timeline> MediaEngine::timeline() const {
+    return _impl->timeline;
+}
+
+std::shared_ptr<OutputMgr> MediaEngine::outputMgr() const {
+    return _impl->outputs;
+}
+
+std::shared_ptr<LinkMgr> MediaEngine::linkMgr() const {
+    return _impl->link;
+}
+
 uint64_t MediaEngine::addGroup(const std::string& name) {
     return _impl->core->addGroup(name);
 }
@@ -50,6 +61,10 @@ uint64_t MediaEngine::addProgram(uint64_t groupId, const ProgramSpec& details, C
 
 uint64_t MediaEngine::addLayer(uint64_t programId, const LayerSpec& details, Copies copies) {
     return _impl->core->addLayer(programId, details, copies);
+}
+
+bool MediaEngine::addResource(const ResourceSpec& resource) {
+    return _impl->core->addResource(resource);
 }
 
 bool MediaEngine::removeProgram(uint64_t programId, Copies copies) {
@@ -80,6 +95,10 @@ std::shared_ptr<EngineMedia> MediaEngine::mediaOfLayer(uint64_t programMediaId,
                                   ? _impl->core->findProgramMedia(programMediaId, editingMode)
                                   : nullptr;
     return programMedia ? programMedia->engineMedia() : nullptr;
+}
+
+std::optional<ResourceSpec> MediaEngine::resource(uint64_t resourceId) const {
+    return _impl->core->findResource(resourceId);
 }
 
 std::size_t MediaEngine::groupCount() const {

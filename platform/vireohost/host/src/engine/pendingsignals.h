@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -29,5 +30,16 @@ public:
 private:
     std::vector<std::function<void()>> _emissions;
 };
+
+// Queues emit(target) for when the lock is released, if the target still exists then: the
+// engine holds the objects carrying its signals weakly, as they hold the engine.
+template <typename Target, typename Emit>
+void queueOn(PendingSignals& signals, std::weak_ptr<Target> target, Emit emit) {
+    signals.add([target = std::move(target), emit = std::move(emit)] {
+        if (const auto alive = target.lock()) {
+            emit(*alive);
+        }
+    });
+}
 
 }  // namespace vireo::host::detail

@@ -3,13 +3,17 @@
 #include <tkspdlog/tklog.h>
 
 #include "engine/enginecore.h"
+#include "engine/enginelayer.h"
 
 namespace vireo::host {
 
+using orla::mediadispatch::ILayer;
 using orla::mediadispatch::IProgram;
 using orla::mediadispatch::IProgramGroup;
 using orla::mediadispatch::IProgramMedia;
+using orla::mediadispatch::ProgramMediaRequest;
 using orla::mediadispatch::ProgramRequest;
+using orla::mediadispatch::SeekRequest;
 
 namespace {
 
@@ -146,6 +150,54 @@ void ProgramDispatch::layers(std::vector<std::shared_ptr<IProgramMedia>>& out) c
 
 int32_t ProgramDispatch::layerIndexOf(uint64_t programMediaId) const {
     return _core->layerIndexOf(programMediaId);
+}
+
+std::shared_ptr<ILayer> ProgramDispatch::layerAt(int32_t index) const {
+    const uint64_t programId = _core->programWithLayerAt(index);
+    return programId == 0 ? nullptr
+                          : std::make_shared<detail::EngineLayer>(_core, programId, index);
+}
+
+std::shared_ptr<IProgram> ProgramDispatch::programOwning(uint64_t programMediaId,
+                                                         int32_t editingMode) const {
+    return lookupMode(editingMode, "programOwning")
+               ? _core->programOwning(programMediaId, editingMode)
+               : nullptr;
+}
+
+void ProgramDispatch::playAlone(const ProgramMediaRequest& request) {
+    if (actionMode(request.editingMode, "playAlone")) {
+        _core->playAlone(request);
+    }
+}
+
+void ProgramDispatch::stopAlone(const ProgramMediaRequest& request) {
+    if (actionMode(request.editingMode, "stopAlone")) {
+        _core->stopAlone(request);
+    }
+}
+
+void ProgramDispatch::seek(const std::vector<SeekRequest>& requests) {
+    for (const auto& request : requests) {
+        // The origin names the copy: an operator or controller at the stage seeks the stage.
+        if (actionMode(request.origin, "seek")) {
+            _core->seek(request, request.origin);
+        }
+    }
+}
+
+// Who asked is the dispatcher's caller; the engine reports what the deletion is (an edit, a
+// batch), which is what listeners weigh.
+void ProgramDispatch::deleteProgramMedia(const ProgramMediaRequest& request, int32_t /*origin*/) {
+    if (actionMode(request.editingMode, "deleteProgramMedia")) {
+        _core->deleteProgramMedia(request);
+    }
+}
+
+void ProgramDispatch::removeAllMedias(uint64_t programId, int32_t editingMode, int32_t /*origin*/) {
+    if (actionMode(editingMode, "removeAllMedias")) {
+        _core->removeAllMedias(programId, editingMode);
+    }
 }
 
 }  // namespace vireo::host

@@ -34,4 +34,12 @@ bool OutputLayoutMgr::followsCurrentProgram(uint64_t programId) const {
     return program && program->followsStage();
 }
 
+void OutputLayoutMgr::setPatchesLocked(const std::vector<uint64_t>& patchIds, bool locked) {
+    _core->setPatchesLocked(patchIds, locked);
+}
+
+bool OutputLayoutMgr::setPatchSelected(uint64_t patchId, bool selected) {
+    return _core->setPatchSelected(patchId, selected);
+}
+
 }  // namespace vireo::host

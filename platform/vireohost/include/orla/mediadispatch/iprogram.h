@@ -32,6 +32,12 @@ public:
     virtual int32_t editingMode() const = 0;
     virtual bool isMuted() const = 0;
     virtual int32_t volume() const = 0;
+    virtual void setMuted(bool muted) = 0;
+    // The program it belongs to, and the key the host files the program under (its group).
+    virtual uint64_t programId() const = 0;
+    virtual uint64_t ownerKey() const = 0;
+    // The resource of the media library it shows, 0 when none.
+    virtual uint64_t resourceId() const = 0;
 
     // The program media now shows another resource: media() is a new object, so whoever
     // follows the media's signals must connect again.
@@ -42,6 +48,16 @@ public:
     // Presentations only (kProgramMediaPresentation): the slide shown changed.
     // (program media id, media id, page count, current page counted from 1)
     sigslot::signal<uint64_t, uint64_t, int32_t, int32_t> slideChanged;
+};
+
+// One layer of the program on stage as the dispatcher numbers them: the program medias stacked
+// there, per editing mode.
+class ILayer {
+public:
+    virtual ~ILayer() = default;
+
+    virtual void programMedias(std::vector<std::shared_ptr<IProgramMedia>>& out,
+                               int32_t editingMode) const = 0;
 };
 
 // A playlist of the engine, as one editing mode sees it.
@@ -55,6 +71,8 @@ public:
     virtual int32_t playState() const = 0;
     virtual int32_t editingMode() const = 0;
     virtual std::vector<std::shared_ptr<IProgramMedia>> medias() const = 0;
+    // One of medias(), nullptr when the program has no such program media.
+    virtual std::shared_ptr<IProgramMedia> programMedia(uint64_t programMediaId) const = 0;
     virtual bool isLocked() const = 0;
 
     // Its name, lock or settings changed.

@@ -23,6 +23,25 @@ struct ProgramRequest {
     bool keepPosition = false;
 };
 
+// Names one program media of one program, as the dispatcher's media operations take it.
+struct ProgramMediaRequest {
+    uint64_t ownerKey = 0;
+    uint64_t programId = 0;
+    uint64_t programMediaId = 0;
+    int32_t editingMode = kStageMode;
+};
+
+// Who asks for a change of the program medias; 4096 is an operator or controller at the stage.
+inline constexpr int32_t kOriginStage = 4096;
+
+// Moves one program media to a position of its timeline.
+struct SeekRequest {
+    uint64_t programId = 0;
+    uint64_t programMediaId = 0;
+    int32_t origin = kOriginStage;
+    int64_t positionMs = 0;
+};
+
 // The engine's programs: groups, the current program of each editing mode, play control.
 // Operations may be called from any thread; signals are emitted on the host thread.
 class IProgramDispatch {
@@ -59,6 +78,19 @@ public:
     virtual void layers(std::vector<std::shared_ptr<IProgramMedia>>& out) const = 0;
     // Layer index of a program media of the current program, -1 when it has none.
     virtual int32_t layerIndexOf(uint64_t programMediaId) const = 0;
+    // The layer at `index` of the current program, bottom first; nullptr when there is none.
+    virtual std::shared_ptr<ILayer> layerAt(int32_t index) const = 0;
+    // The program a program media belongs to, in that editing mode.
+    virtual std::shared_ptr<IProgram> programOwning(uint64_t programMediaId,
+                                                    int32_t editingMode) const = 0;
+
+    // Plays one program media on its own, or stops playing it so.
+    virtual void playAlone(const ProgramMediaRequest& request) = 0;
+    virtual void stopAlone(const ProgramMediaRequest& request) = 0;
+    virtual void seek(const std::vector<SeekRequest>& requests) = 0;
+    // Removes one program media from its program, or every one of a program.
+    virtual void deleteProgramMedia(const ProgramMediaRequest& request, int32_t origin) = 0;
+    virtual void removeAllMedias(uint64_t programId, int32_t editingMode, int32_t origin) = 0;
 
     // A new program; it exists in every editing mode under the same id.
     sigslot::signal<std::weak_ptr<IProgram>> programAdded;

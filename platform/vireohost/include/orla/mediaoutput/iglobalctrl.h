@@ -30,10 +30,29 @@ struct GlobalCommonInfo {
     bool success = false;
 };
 
-// Global output of the engine. Signals are emitted on the host thread.
+// The state of the output as a whole. A client changes one field and writes the whole record
+// back; fields it does not know pass through unchanged.
+struct GlobalOutputState {
+    bool ftb = false;  // block screen (fade to black)
+    int32_t brightness = 100;
+    int32_t volume = 100;
+    bool mute = false;
+    bool exWindowVisible = false;
+    bool testScreen = false;
+    // The output's own frame rate, kept for the host.
+    int32_t frameRate = 60;
+};
+
+// Global output of the engine. Operations may be called from any thread; signals are emitted
+// on the host thread.
 class IGlobalCtrl {
 public:
     virtual ~IGlobalCtrl() = default;
+
+    virtual void getGlobalState(GlobalOutputState& out) const = 0;
+    virtual void setGlobalState(const GlobalOutputState& state) = 0;
+    // True while the operator has barred changes to the layers' locks.
+    virtual bool isLockGuarded() const = 0;
 
     sigslot::signal<GlobalCommonInfo> generalCommand;
     // (block screen on, fade seconds)
