@@ -20,6 +20,9 @@ namespace {
 
 using namespace orla::centralcontrol;
 
+// Work the service does later, as the reports that follow layer changes, is due within this.
+constexpr int64_t kLaterWorkMs = 200;
+
 class OpenSettings final : public orla::settings::IOrlaSettings {
 public:
     orla::settings::STPortInfo tcpPortInfo() const override {
@@ -43,6 +46,10 @@ struct RunningService {
         proxy->setProgramDispatch(show.engine.programDispatch());
         proxy->setMediaOutputLayoutMgr(show.engine.outputLayoutMgr());
         proxy->setGlobalCtrl(show.engine.globalCtrl());
+        proxy->setTimelineDispatch(show.engine.timeline());
+        show.engine.outputMgr()->addOutput(1, 0.0f);
+        proxy->setOutputMgr(show.engine.outputMgr());
+        proxy->setLinkMgr(show.engine.linkMgr());
         proxy->setOrlaSettings(&settings);
         proxy->openCom("/dev/ttyFUZZ", {});
     }
@@ -62,6 +69,7 @@ struct RunningService {
                 break;
         }
         runtime.runPending();
+        runtime.advance(kLaterWorkMs);
         for (auto* channel : {tcp.get(), udp.get()}) {
             channel->log.clear();
         }

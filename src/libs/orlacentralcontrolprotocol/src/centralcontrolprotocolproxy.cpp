@@ -109,21 +109,69 @@ void CentralControlProtocolProxy::unsetProgramDispatch() {
 
 void CentralControlProtocolProxy::setGlobalCtrl(
     std::weak_ptr<orla::mediaoutput::IGlobalCtrl> globalCtrl) {
-    TK::callGuarded("setGlobalCtrl", [&] { _impl->globalCtrl.set(std::move(globalCtrl)); });
+    TK::callGuarded("setGlobalCtrl", [&] {
+        const auto global = globalCtrl.lock();
+        _impl->globalCtrl.set(std::move(globalCtrl));
+        // Its general commands carry the host's side of media replacements and the stage scale.
+        ON_HOST_THREAD("setGlobalCtrl", WhenRefused::Skip,
+                       [this, &global] { _common->areas->generalCommands.follow(global); });
+    });
 }
 
 void CentralControlProtocolProxy::unsetGlobalCtrl() {
-    TK::callGuarded("unsetGlobalCtrl", [this] { _impl->globalCtrl.reset(); });
+    TK::callGuarded("unsetGlobalCtrl", [this] {
+        ON_HOST_THREAD("unsetGlobalCtrl", WhenRefused::RunHere,
+                       [this] { _common->areas->generalCommands.follow(nullptr); });
+        _impl->globalCtrl.reset();
+    });
 }
 
 void CentralControlProtocolProxy::setMediaOutputLayoutMgr(
     std::shared_ptr<orla::mediaoutput::IMediaOutputLayoutMgr> layoutMgr) {
-    TK::callGuarded("setMediaOutputLayoutMgr",
-                    [&] { _common->outputLayoutMgr.set(std::move(layoutMgr)); });
+    TK::callGuarded("setMediaOutputLayoutMgr", [&] {
+        _common->outputLayoutMgr.set(layoutMgr);
+        // Only the primary instance has controllers to tell of patch changes.
+        if (_impl->isPrimaryInstance()) {
+            ON_HOST_THREAD("setMediaOutputLayoutMgr", WhenRefused::Skip,
+                           [this, &layoutMgr] { _common->areas->patchSignals.follow(layoutMgr); });
+        }
+    });
 }
 
 void CentralControlProtocolProxy::unsetMediaOutputLayoutMgr() {
-    TK::callGuarded("unsetMediaOutputLayoutMgr", [this] { _common->outputLayoutMgr.reset(); });
+    TK::callGuarded("unsetMediaOutputLayoutMgr", [this] {
+        ON_HOST_THREAD("unsetMediaOutputLayoutMgr", WhenRefused::RunHere,
+                       [this] { _common->areas->patchSignals.follow(nullptr); });
+        _common->outputLayoutMgr.reset();
+    });
+}
+
+void CentralControlProtocolProxy::setOutputMgr(
+    std::shared_ptr<orla::mediaoutput::IOutputMgr> outputMgr) {
+    TK::callGuarded("setOutputMgr", [&] { _common->outputMgr.set(std::move(outputMgr)); });
+}
+
+void CentralControlProtocolProxy::unsetOutputMgr() {
+    TK::callGuarded("unsetOutputMgr", [this] { _common->outputMgr.reset(); });
+}
+
+void CentralControlProtocolProxy::setTimelineDispatch(
+    std::weak_ptr<orla::mediadispatch::ITimelineDispatch> timeline) {
+    TK::callGuarded("setTimelineDispatch",
+                    [&] { _impl->timelineDispatch.set(std::move(timeline)); });
+}
+
+void CentralControlProtocolProxy::unsetTimelineDispatch() {
+    TK::callGuarded("unsetTimelineDispatch", [this] { _impl->timelineDispatch.reset(); });
+}
+
+void CentralControlProtocolProxy::setLinkMgr(
+    std::shared_ptr<orla::mediadispatch::ILinkMgr> linkMgr) {
+    TK::callGuarded("setLinkMgr", [&] { _common->linkMgr.set(std::move(linkMgr)); });
+}
+
+void CentralControlProtocolProxy::unsetLinkMgr() {
+    TK::callGuarded("unsetLinkMgr", [this] { _common->linkMgr.reset(); });
 }
 
 std::vector<std::string> CentralControlProtocolProxy::searchCom() {

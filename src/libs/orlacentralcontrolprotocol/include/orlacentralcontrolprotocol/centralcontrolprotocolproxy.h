@@ -14,11 +14,14 @@ namespace orla::settings {
 class IOrlaSettings;
 }
 namespace orla::mediadispatch {
+class ILinkMgr;
 class IProgramDispatch;
-}
+class ITimelineDispatch;
+}  // namespace orla::mediadispatch
 namespace orla::mediaoutput {
 class IGlobalCtrl;
 class IMediaOutputLayoutMgr;
+class IOutputMgr;
 }  // namespace orla::mediaoutput
 
 namespace orla::centralcontrol {
@@ -59,6 +62,12 @@ public:
     void setMediaOutputLayoutMgr(
         std::shared_ptr<orla::mediaoutput::IMediaOutputLayoutMgr> layoutMgr);
     void unsetMediaOutputLayoutMgr();
+    void setOutputMgr(std::shared_ptr<orla::mediaoutput::IOutputMgr> outputMgr);
+    void unsetOutputMgr();
+    void setTimelineDispatch(std::weak_ptr<orla::mediadispatch::ITimelineDispatch> timeline);
+    void unsetTimelineDispatch();
+    void setLinkMgr(std::shared_ptr<orla::mediadispatch::ILinkMgr> linkMgr);
+    void unsetLinkMgr();
 
     // Tells the controllers to reconnect after a restore (tern switch mode only).
     void onSystemRestor();

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <orla/mediadispatch/ilinkmgr.h>
 #include <orla/mediaoutput/imediaoutputlayoutmgr.h>
+#include <orla/mediaoutput/ioutputmgr.h>
 #include <orla/settings/iorlasettings.h>
 #include <orlacentralcontrolnetwork/idataexchangechannel.h>
 #include <vxcutils/iniconfig.h>
@@ -23,7 +25,9 @@ namespace orla::centralcontrol {
 
 using orla::centralcontrolnetwork::IComDataExchangedChannel;
 using orla::centralcontrolnetwork::IDataExchangeChannel;
+using orla::mediadispatch::ILinkMgr;
 using orla::mediaoutput::IMediaOutputLayoutMgr;
+using orla::mediaoutput::IOutputMgr;
 using orla::settings::STPortInfo;
 
 static_assert(std::atomic<STPortInfo>::is_always_lock_free, "port info is read on every send");
@@ -94,6 +98,8 @@ public:
     // Host services the service holds strongly while they are set.
     SharedService<IProgramDispatch> programDispatch;
     SharedService<IMediaOutputLayoutMgr> outputLayoutMgr;
+    SharedService<IOutputMgr> outputMgr;
+    SharedService<ILinkMgr> linkMgr;
     // Host thread.
     std::vector<sigslot::scoped_connection> settingsConnections;
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <orla/mediadispatch/iprogramdispatch.h>
+#include <orla/mediadispatch/itimelinedispatch.h>
 #include <orla/mediaoutput/iglobalctrl.h>
 #include <orla/settings/iorlasettings.h>
 #include <vireo/ivxruntime.h>
@@ -17,6 +18,7 @@
 namespace orla::centralcontrol {
 
 using orla::mediadispatch::IProgramDispatch;
+using orla::mediadispatch::ITimelineDispatch;
 using orla::mediaoutput::IGlobalCtrl;
 
 // Host binding: the runtime, the host's services and the controller numbers. Every member
@@ -41,6 +43,7 @@ public:
     std::atomic<orla::settings::IOrlaSettings*> settings{nullptr};
     WeakService<IProgramDispatch> programDispatch;
     WeakService<IGlobalCtrl> globalCtrl;
+    WeakService<ITimelineDispatch> timelineDispatch;
     ProgramNumbers programNumbers;
 };
 

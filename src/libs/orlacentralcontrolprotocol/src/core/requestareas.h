@@ -2,8 +2,24 @@
 
 #include "core/servicecontext.h"
 #include "dispatch/requesttable.h"
+#include "layers/generalcommands.h"
+#include "layers/layercommands.h"
+#include "layers/layerdeletion.h"
+#include "layers/layergeometry.h"
+#include "layers/layerqueries.h"
+#include "layers/layerstate.h"
+#include "layers/mediareplace.h"
+#include "output/globaloutput.h"
+#include "patches/outputangle.h"
+#include "patches/patchcommands.h"
+#include "patches/patchnotices.h"
+#include "patches/patchqueries.h"
+#include "patches/patchsignals.h"
+#include "patches/stagescale.h"
 #include "presence/handshake.h"
 #include "presence/ternswitch.h"
+#include "presentation/presentationcontrol.h"
+#include "presentation/timelinecontrol.h"
 #include "programs/programcontrol.h"
 #include "programs/programqueries.h"
 
@@ -16,19 +32,65 @@ struct RequestAreas {
         : handshake(context),
           ternSwitch(context),
           programControl(context),
-          programQueries(context) {}
+          programQueries(context),
+          globalOutput(context),
+          presentations(context),
+          timeline(context),
+          patchNotices(context),
+          layerGeometry(context, layerState, patchNotices),
+          layerCommands(context),
+          layerDeletion(context, patchNotices),
+          layerQueries(context),
+          mediaReplace(context, patchNotices),
+          patchQueries(context, patchNotices),
+          patchCommands(context, layerGeometry, patchNotices),
+          stageScale(context),
+          outputAngle(context),
+          patchSignals(context, patchNotices),
+          generalCommands(mediaReplace, stageScale) {}
 
     void registerAll(RequestTable& table) {
         handshake.registerRequests(table);
         ternSwitch.registerRequests(table);
         programControl.registerRequests(table);
         programQueries.registerRequests(table);
+        globalOutput.registerRequests(table);
+        presentations.registerRequests(table);
+        timeline.registerRequests(table);
+        layerGeometry.registerRequests(table);
+        layerCommands.registerRequests(table);
+        layerDeletion.registerRequests(table);
+        layerQueries.registerRequests(table);
+        mediaReplace.registerRequests(table);
+        patchQueries.registerRequests(table);
+        patchCommands.registerRequests(table);
+        stageScale.registerRequests(table);
+        outputAngle.registerRequests(table);
     }
 
     Handshake handshake;
     TernSwitch ternSwitch;
     ProgramControl programControl;
     ProgramQueries programQueries;
+    GlobalOutput globalOutput;
+    PresentationControl presentations;
+    TimelineControl timeline;
+    // What the layer and patch requests remember, and the reports they share.
+    LayerState layerState;
+    PatchNotices patchNotices;
+    LayerGeometry layerGeometry;
+    LayerCommands layerCommands;
+    LayerDeletion layerDeletion;
+    LayerQueries layerQueries;
+    MediaReplace mediaReplace;
+    PatchQueries patchQueries;
+    PatchCommands patchCommands;
+    StageScale stageScale;
+    OutputAngle outputAngle;
+    // Host signals that feed the areas, followed while the host's service is set (the proxy's
+    // set and unset operations, on the host thread).
+    PatchSignals patchSignals;
+    GeneralCommands generalCommands;
 };
 
 }  // namespace orla::centralcontrol

@@ -11,9 +11,34 @@
 
 namespace orla::centralcontrol {
 
+namespace {
+
+// How a send reaches every TCP controller.
+RecvMsgStru everyTcpController(uint16_t type) {
+    RecvMsgStru everyone;
+    everyone.channelType = static_cast<int32_t>(ChannelType::Tcp);
+    everyone.msgType = type;
+    return everyone;
+}
+constexpr SendOptions kToAllTcp{false, false, true, false};
+
+}  // namespace
+
 void ServiceContext::post(const char* file, int line, const char* name,
                           std::function<void()> work) const {
     _impl.post(file, line, name, std::move(work));
+}
+
+void ServiceContext::runLater(const char* name, int32_t delayMs, std::function<void()> work) const {
+    vireo::IVXRuntime* host = _impl.runtime.load();
+    if (!host) {
+        TK_WARN("runtime is null, {} dropped", name);
+        return;
+    }
+    if (host->startTimer(delayMs, _impl.hostTask(name, std::move(work)),
+                         vireo::IVXRuntime::kTimerOnce) == -1) {
+        TK_WARN("no timer for {}, dropped", name);
+    }
 }
 
 void ServiceContext::reply(const RecvMsgStru& to, std::string_view payload) const {
@@ -37,12 +62,16 @@ void ServiceContext::broadcastOnUdp(uint16_t type, std::string_view payload) con
 }
 
 void ServiceContext::broadcastOnTcp(uint16_t type, std::string_view payload) const {
-    RecvMsgStru everyone;
-    everyone.channelType = static_cast<int32_t>(ChannelType::Tcp);
-    everyone.msgType = type;
-    SendOptions toAllTcp;
-    toAllTcp.tcpBroadcast = true;
-    send(everyone, payload, toAllTcp);
+    send(everyTcpController(type), payload, kToAllTcp);
+}
+
+void ServiceContext::sendFrames(const RecvMsgStru& to, const std::string& frames,
+                                SendOptions options) const {
+    _common.sendData(frames, to, options);
+}
+
+void ServiceContext::broadcastFramesOnTcp(const std::string& frames) const {
+    sendFrames(everyTcpController(0), frames, kToAllTcp);
 }
 
 void ServiceContext::send(const RecvMsgStru& to, std::string_view payload,
@@ -63,6 +92,18 @@ std::shared_ptr<orla::mediaoutput::IMediaOutputLayoutMgr> ServiceContext::output
 
 std::shared_ptr<orla::mediaoutput::IGlobalCtrl> ServiceContext::globalCtrl() const {
     return _impl.globalCtrl.get();
+}
+
+std::shared_ptr<orla::mediaoutput::IOutputMgr> ServiceContext::outputMgr() const {
+    return _common.outputMgr.get();
+}
+
+std::shared_ptr<orla::mediadispatch::ITimelineDispatch> ServiceContext::timelineDispatch() const {
+    return _impl.timelineDispatch.get();
+}
+
+std::shared_ptr<orla::mediadispatch::ILinkMgr> ServiceContext::linkMgr() const {
+    return _common.linkMgr.get();
 }
 
 ProgramNumbers& ServiceContext::programNumbers() const {

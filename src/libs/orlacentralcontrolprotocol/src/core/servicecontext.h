@@ -3,11 +3,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
+#include <orla/mediadispatch/ilinkmgr.h>
 #include <orla/mediadispatch/iprogramdispatch.h>
+#include <orla/mediadispatch/itimelinedispatch.h>
 #include <orla/mediaoutput/iglobalctrl.h>
 #include <orla/mediaoutput/imediaoutputlayoutmgr.h>
+#include <orla/mediaoutput/ioutputmgr.h>
 
 #include "core/controllerstate.h"
 #include "dispatch/recvmsgstru.h"
@@ -27,6 +31,8 @@ public:
 
     // Runs work on the host thread later, as the handler `name` (see Impl::post).
     void post(const char* file, int line, const char* name, std::function<void()> work) const;
+    // Runs work on the host thread once, `delayMs` from now, wrapped as post wraps it.
+    void runLater(const char* name, int32_t delayMs, std::function<void()> work) const;
 
     // Answers the sender with a frame of the request's own type.
     void reply(const RecvMsgStru& to, std::string_view payload) const;
@@ -38,11 +44,19 @@ public:
     void broadcastOnUdp(uint16_t type, std::string_view payload) const;
     // A frame of `type` to every TCP controller.
     void broadcastOnTcp(uint16_t type, std::string_view payload) const;
+    // Frames built already, back to back, in one send where the record and options say: the
+    // parts of a report reach the controller together.
+    void sendFrames(const RecvMsgStru& to, const std::string& frames, SendOptions options) const;
+    // The same, to every TCP controller.
+    void broadcastFramesOnTcp(const std::string& frames) const;
 
     // The host's services; empty when the host has not set them (or took them back).
     std::shared_ptr<orla::mediadispatch::IProgramDispatch> programDispatch() const;
     std::shared_ptr<orla::mediaoutput::IMediaOutputLayoutMgr> outputLayoutMgr() const;
     std::shared_ptr<orla::mediaoutput::IGlobalCtrl> globalCtrl() const;
+    std::shared_ptr<orla::mediaoutput::IOutputMgr> outputMgr() const;
+    std::shared_ptr<orla::mediadispatch::ITimelineDispatch> timelineDispatch() const;
+    std::shared_ptr<orla::mediadispatch::ILinkMgr> linkMgr() const;
 
     ProgramNumbers& programNumbers() const;
     ControllerState& state() const;

@@ -10,44 +10,75 @@ int32_t controllerLevel(int32_t patchCount, int32_t hostLevel) {
     return patchCount >= hostLevel ? patchCount - hostLevel : hostLevel;
 }
 
-LayerAddressing::PatchLookup LayerAddressing::lookup(
-    int32_t programNumber, uint64_t& programId, uint16_t layerIndex,
-    std::shared_ptr<orla::mediaoutput::IOutputPatch>& patch) const {
+std::optional<uint64_t> LayerAddressing::programOf(int32_t programNumber) const {
     if (programNumber < 0) {
-        programId = ProgramLookups(_context).getProgramId(-1);
-    } else if (const auto numbered = _context.programNumbers().programIdOf(programNumber)) {
-        programId = *numbered;
-    } else {
-        return PatchLookup::Unnumbered;
+        return ProgramLookups(_context).getProgramId(-1);
     }
+    return _context.programNumbers().programIdOf(programNumber);
+}
+
+std::optional<OutputSite> LayerAddressing::outputSiteOf(uint64_t programId) const {
     const auto layoutMgr = _context.outputLayoutMgr();
     if (!layoutMgr) {
         TK_WARN("outputLayoutMgr is null");
-        return PatchLookup::Reported;
+        return std::nullopt;
     }
-    const auto layout = layoutMgr->layout(programId);
+    auto layout = layoutMgr->layout(programId);
     if (!layout) {
         TK_WARN("layoutShared is null");
-        return PatchLookup::Reported;
+        return std::nullopt;
     }
-    const auto patches = layout->patchManager();
+    auto patches = layout->patchManager();
     if (!patches) {
         TK_WARN("outputPatchMgrShared is null");
+        return std::nullopt;
+    }
+    return OutputSite{programId, std::move(layout), std::move(patches)};
+}
+
+std::optional<OutputSite> LayerAddressing::findOutputSite(int32_t programNumber) const {
+    const auto program = programOf(programNumber);
+    return program ? outputSiteOf(*program) : std::nullopt;
+}
+
+std::optional<SitedPatch> LayerAddressing::stagePatchAt(int32_t layerIndex) const {
+    auto site = findOutputSite(-1);
+    if (!site) {
+        return std::nullopt;
+    }
+    auto patch = site->patches->patchAt(layerIndex);
+    if (!patch) {
+        TK_WARN("outPatch is null");
+        return std::nullopt;
+    }
+    return SitedPatch{std::move(*site), std::move(patch)};
+}
+
+LayerAddressing::PatchLookup LayerAddressing::lookup(
+    int32_t programNumber, uint64_t& programId, int32_t layerIndex,
+    std::shared_ptr<orla::mediaoutput::IOutputPatch>& patch) const {
+    const auto program = programOf(programNumber);
+    if (!program) {
+        return PatchLookup::Unnumbered;
+    }
+    programId = *program;
+    const auto site = outputSiteOf(programId);
+    if (!site) {
         return PatchLookup::Reported;
     }
-    patch = patches->patchAt(layerIndex);
+    patch = site->patches->patchAt(layerIndex);
     return patch ? PatchLookup::Found : PatchLookup::NoPatch;
 }
 
 std::shared_ptr<orla::mediaoutput::IOutputPatch> LayerAddressing::findOutputPatch(
-    int32_t programNumber, uint64_t& programId, uint16_t layerIndex) const {
+    int32_t programNumber, uint64_t& programId, int32_t layerIndex) const {
     std::shared_ptr<orla::mediaoutput::IOutputPatch> patch;
     lookup(programNumber, programId, layerIndex, patch);
     return patch;
 }
 
 std::shared_ptr<orla::mediadispatch::IProgramMedia> LayerAddressing::findProgramMedia(
-    int32_t programNumber, uint64_t& programId, uint16_t layerIndex) const {
+    int32_t programNumber, uint64_t& programId, int32_t layerIndex) const {
     std::shared_ptr<orla::mediaoutput::IOutputPatch> patch;
     switch (lookup(programNumber, programId, layerIndex, patch)) {
         case PatchLookup::Found:

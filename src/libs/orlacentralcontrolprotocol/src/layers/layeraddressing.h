@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <orla/mediadispatch/iprogram.h>
@@ -33,10 +34,24 @@ struct PatchGeometryPropertyInfo {
     std::string name;  // Geometry: layer name from the request, or empty
 };
 
+// A program's output layout and the manager of its patches.
+struct OutputSite {
+    uint64_t programId = 0;  // the program asked for
+    std::shared_ptr<orla::mediaoutput::IOutputLayout> layout;
+    std::shared_ptr<orla::mediaoutput::IOutputPatchManager> patches;
+};
+
+// An output patch and where it stands.
+struct SitedPatch {
+    OutputSite site;
+    std::shared_ptr<orla::mediaoutput::IOutputPatch> patch;
+};
+
 // Turns a controller's layer index into the output patch at that index of a program's output
 // layout, and into the program media the patch shows. Host thread. Each lookup logs the first
 // missing piece it meets and yields nothing; a program number no program holds yields
-// nothing without a word.
+// nothing without a word. Layer indexes outside the patch list, negative ones included, find
+// no patch.
 class LayerAddressing {
 public:
     explicit LayerAddressing(const ServiceContext& context) : _context(context) {}
@@ -44,10 +59,17 @@ public:
     // A negative program number means the program on stage; `programId` receives the program.
     std::shared_ptr<orla::mediaoutput::IOutputPatch> findOutputPatch(int32_t programNumber,
                                                                      uint64_t& programId,
-                                                                     uint16_t layerIndex) const;
+                                                                     int32_t layerIndex) const;
     std::shared_ptr<orla::mediadispatch::IProgramMedia> findProgramMedia(int32_t programNumber,
                                                                          uint64_t& programId,
-                                                                         uint16_t layerIndex) const;
+                                                                         int32_t layerIndex) const;
+    // The layout and patch manager of a numbered program, as findOutputPatch finds them.
+    std::optional<OutputSite> findOutputSite(int32_t programNumber) const;
+    // The layout and patch manager of a program.
+    std::optional<OutputSite> outputSiteOf(uint64_t programId) const;
+    // The patch at the layer index of the program on stage, with its site; a layer index with
+    // no patch is logged as "outPatch is null".
+    std::optional<SitedPatch> stagePatchAt(int32_t layerIndex) const;
 
 private:
     enum class PatchLookup : uint8_t {
@@ -56,8 +78,10 @@ private:
         Reported,    // a missing piece was logged
         NoPatch,     // the layout has no patch at the index
     };
-    PatchLookup lookup(int32_t programNumber, uint64_t& programId, uint16_t layerIndex,
+    PatchLookup lookup(int32_t programNumber, uint64_t& programId, int32_t layerIndex,
                        std::shared_ptr<orla::mediaoutput::IOutputPatch>& patch) const;
+    // The program a number names, the program on stage for a negative one.
+    std::optional<uint64_t> programOf(int32_t programNumber) const;
 
     const ServiceContext& _context;
 };

@@ -4,6 +4,27 @@
 
 namespace orla::centralcontrol {
 
+std::vector<std::shared_ptr<orla::mediadispatch::IProgram>> programsInOrder(
+    const orla::mediadispatch::IProgramDispatch& dispatch) {
+    std::vector<std::weak_ptr<orla::mediadispatch::IProgramGroup>> groups;
+    dispatch.programGroups(groups);
+    std::vector<std::shared_ptr<orla::mediadispatch::IProgram>> programs;
+    for (const auto& weakGroup : groups) {
+        const auto group = weakGroup.lock();
+        if (!group) {
+            continue;
+        }
+        std::vector<std::weak_ptr<orla::mediadispatch::IProgram>> members;
+        group->programs(members, orla::mediadispatch::kStageMode);
+        for (const auto& member : members) {
+            if (auto program = member.lock()) {
+                programs.push_back(std::move(program));
+            }
+        }
+    }
+    return programs;
+}
+
 uint64_t ProgramLookups::getProgramId(int32_t index) const {
     const auto dispatch = _context.programDispatch();
     if (!dispatch) {

@@ -2,12 +2,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <orla/mediadispatch/iprogram.h>
+#include <orla/mediadispatch/iprogramdispatch.h>
 
 #include "core/servicecontext.h"
 
 namespace orla::centralcontrol {
+
+// The programs of every group, in group order, as the stage sees them.
+std::vector<std::shared_ptr<orla::mediadispatch::IProgram>> programsInOrder(
+    const orla::mediadispatch::IProgramDispatch& dispatch);
 
 // Programs as controllers address them: by position in the current group, or by controller
 // number. Host thread.

@@ -14,34 +14,10 @@ namespace orla::centralcontrol {
 
 namespace {
 
-using orla::mediadispatch::IProgram;
-using orla::mediadispatch::IProgramDispatch;
-using orla::mediadispatch::IProgramGroup;
 using orla::mediadispatch::IProgramMedia;
 using orla::mediadispatch::kPreviewMode;
 using orla::mediadispatch::kStageMode;
 namespace requests = wire::requests;
-
-// The programs of every group, in group order, as the stage sees them.
-std::vector<std::shared_ptr<IProgram>> programsInOrder(const IProgramDispatch& dispatch) {
-    std::vector<std::weak_ptr<IProgramGroup>> groups;
-    dispatch.programGroups(groups);
-    std::vector<std::shared_ptr<IProgram>> programs;
-    for (const auto& weakGroup : groups) {
-        const auto group = weakGroup.lock();
-        if (!group) {
-            continue;
-        }
-        std::vector<std::weak_ptr<IProgram>> members;
-        group->programs(members, kStageMode);
-        for (const auto& member : members) {
-            if (auto program = member.lock()) {
-                programs.push_back(std::move(program));
-            }
-        }
-    }
-    return programs;
-}
 
 // Controllers count 0 = playing, 1 = paused, 2 = stopped.
 int32_t controllerPlayState(int32_t hostState) {

@@ -28,8 +28,11 @@ struct CoreFixture {
     }
 
     ManualRuntime runtime;
+    // Work posted through `impl` runs only while its proxy lives; this one stays idle.
+    std::shared_ptr<CentralControlProtocolProxy> owner =
+        std::make_shared<CentralControlProtocolProxy>();
     std::shared_ptr<CentralControlProtocolProxy::Impl> impl =
-        std::make_shared<CentralControlProtocolProxy::Impl>(nullptr);
+        std::make_shared<CentralControlProtocolProxy::Impl>(owner.get());
     CentralControlProtocolProxy::CommonImpl core{impl};
     std::shared_ptr<RecordingNetworkChannel> tcp = std::make_shared<RecordingNetworkChannel>();
     std::shared_ptr<RecordingNetworkChannel> udp = std::make_shared<RecordingNetworkChannel>();

@@ -75,8 +75,19 @@ TEST(Records, EveryLayoutRoundTripsAtItsSizeOnly) {
     expectRoundTrip(LayerLockRecord{2, 0, 1, true}, 174);
     expectRoundTrip(ProgramLayerRequest{0, 2}, 8);
     expectRoundTrip(CurrentVolumeAnswer{1, 44, true}, 3);
+    expectRoundTrip(BrightnessStepRequest{1, 5}, 2);
     expectRoundTrip(PageTurnRequest{2, 1}, 3);
     expectRoundTrip(JumpPageRequest{5, 2}, 6);
+}
+
+// A leading record reads its bytes from the start of a longer payload, never past a shorter one.
+TEST(Records, LeadingRecordIgnoresWhatFollows) {
+    const std::string bytes = bytesOf({2, 0, 1, 0xAA, 0xBB});
+    const auto turn = decodeLeading<PageTurnRequest>(ByteView(bytes));
+    ASSERT_TRUE(turn.has_value());
+    EXPECT_EQ(turn->layer, 2);
+    EXPECT_EQ(turn->direction, 1);
+    EXPECT_FALSE(decodeLeading<PageTurnRequest>(ByteView(bytes).sub(0, 2).value()).has_value());
 }
 
 TEST(Records, ProgramRecordBytes) {

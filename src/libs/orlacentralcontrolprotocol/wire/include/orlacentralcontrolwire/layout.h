@@ -194,4 +194,12 @@ std::optional<Record> decode(ByteView in) {
     return record;
 }
 
+// The record at the start of `in`, when `in` holds at least its layout's bytes: requests whose
+// handlers read their fields from the start, whatever else the frame carries.
+template <typename Record>
+std::optional<Record> decodeLeading(ByteView in) {
+    const auto head = in.sub(0, kSizeOf<Record>);
+    return head ? decode<Record>(*head) : std::nullopt;
+}
+
 }  // namespace orla::centralcontrol::wire

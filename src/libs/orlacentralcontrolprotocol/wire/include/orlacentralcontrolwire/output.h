@@ -1,6 +1,6 @@
 #pragma once
 
-// Layouts of the global output answers.
+// Layouts of the global output requests and answers.
 
 #include <cstdint>
 #include <tuple>
@@ -21,6 +21,19 @@ struct Layout<CurrentVolumeAnswer> {
     static constexpr auto fields = std::make_tuple(number("flag", &CurrentVolumeAnswer::flag),
                                                    number("volume", &CurrentVolumeAnswer::volume),
                                                    number("muted", &CurrentVolumeAnswer::muted));
+};
+
+// Raise (direction 1) or lower (any other value) the master brightness by a step (391).
+struct BrightnessStepRequest {
+    uint8_t direction = 0;
+    uint8_t step = 0;
+};
+template <>
+struct Layout<BrightnessStepRequest> {
+    static constexpr const char* name = "brightness step";
+    static constexpr auto fields =
+        std::make_tuple(number("direction", &BrightnessStepRequest::direction),
+                        number("step", &BrightnessStepRequest::step));
 };
 
 }  // namespace orla::centralcontrol::wire
