@@ -66,13 +66,15 @@ class Printer {
 public:
     Printer(std::ostream& out, bool json) : _out(out), _json(json) {}
 
-    void frame(const Frame& frame, bool withSender = false) {
+    // Prints the frame (a line per record for frames of records) and hands back what it read.
+    DecodedFrame frame(const Frame& frame, bool withSender = false) {
         DecodedFrame decoded = decodeFrame(frame);
         if (withSender) {
             decoded.fields.insert(decoded.fields.begin(),
                                   Field::word("sender", frame.senderAddress));
         }
         line(_json ? renderJson(decoded) : renderText(decoded));
+        return decoded;
     }
 
     void sent(std::uint16_t type) {
@@ -134,44 +136,62 @@ int runWatch(const Invocation& invocation, Printer& printer, std::ostream& err) 
     return kExitOk;
 }
 
-// Prints the answer: the first frame of the answer type, or, for list and raw, frames until
-// kQuietMs pass without one.
+// Prints the answer: the first frame of the answer type, with the records it announces when
+// it is a list header; for list and raw, frames until kQuietMs pass without one.
 int awaitAnswers(ControlClient& client, const Invocation& invocation, Printer& printer,
                  std::ostream& err) {
-    const CommandRow& row = *invocation.command;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(invocation.options.timeoutMs);
-    const bool single = row.answer == AnswerMode::One || row.answer == AnswerMode::Broadcast;
-    const bool anyType = row.answer == AnswerMode::Everything;
+    const ExpectedAnswer expected = expectedAnswer(*invocation.command);
+    const int timeoutMs = invocation.options.timeoutMs;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const bool single = expected.mode == AnswerMode::One || expected.mode == AnswerMode::Broadcast;
+    const bool anyType = expected.mode == AnswerMode::Everything;
     const auto quiet = std::chrono::milliseconds(kQuietMs);
+    std::uint16_t wanted = expected.type;
+    std::size_t announced = 0;  // records a printed list header announced
+    std::size_t owed = 0;       // those of them that have not come yet
     std::size_t printed = 0;
     Clock::time_point until = deadline;
     for (;;) {
         if (const auto frame = client.receive(until)) {
-            if (anyType || frame->type == row.answerType) {
-                printer.frame(*frame);
+            if (anyType || frame->type == wanted) {
+                const DecodedFrame decoded = printer.frame(*frame);
                 ++printed;
-                if (single) {
+                if (owed > 0) {
+                    owed -= std::min(owed, decoded.records.size());
+                } else if (single && decoded.announced > 0) {
+                    wanted = decoded.recordType;
+                    announced = owed = decoded.announced;
+                }
+                if (single && owed == 0) {
                     return kExitOk;
                 }
             }
-            if (anyType || printed > 0) {
+            if (!single && (anyType || printed > 0)) {
                 until = std::min(deadline, Clock::now() + quiet);
             }
             continue;
         }
         if (client.failed()) {
-            return printed > 0 ? kExitOk : report(err, client.lastError(), kExitUnreachable);
+            return printed > 0 && owed == 0 ? kExitOk
+                                            : report(err, client.lastError(), kExitUnreachable);
         }
         if (Clock::now() >= until) {
             break;
         }
     }
+    if (owed > 0) {
+        return report(err,
+                      "only " + std::to_string(announced - owed) + " of " +
+                          std::to_string(announced) + " records of type " + std::to_string(wanted) +
+                          " came within " + std::to_string(timeoutMs) + " ms",
+                      kExitNoAnswer);
+    }
     if (printed > 0 || anyType) {
         return kExitOk;
     }
     return report(err,
-                  "no answer of type " + std::to_string(row.answerType) + " within " +
-                      std::to_string(invocation.options.timeoutMs) + " ms",
+                  "no answer of type " + std::to_string(expected.type) + " within " +
+                      std::to_string(timeoutMs) + " ms",
                   kExitNoAnswer);
 }
 
@@ -191,12 +211,17 @@ int runRequest(const Invocation& invocation, Printer& printer, std::ostream& err
     if (!connected) {
         return report(err, client.lastError(), kExitUnreachable);
     }
-    const Request request = buildRequest(row, invocation.args);
-    if (!client.send(request.type, request.payload)) {
-        return report(err, client.lastError(), kExitUnreachable);
+    std::vector<Request> requests = {buildRequest(row, invocation.args)};
+    if (auto followUp = buildFollowUp(row, invocation.args)) {
+        requests.push_back(std::move(*followUp));
     }
-    if (row.answer == AnswerMode::None) {
-        printer.sent(request.type);
+    for (const Request& request : requests) {
+        if (!client.send(request.type, request.payload)) {
+            return report(err, client.lastError(), kExitUnreachable);
+        }
+    }
+    if (expectedAnswer(row).mode == AnswerMode::None) {
+        printer.sent(requests.front().type);
         return kExitOk;
     }
     return awaitAnswers(client, invocation, printer, err);

@@ -1,137 +1,65 @@
 #include "vireoctl/commands.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
+#include <stdexcept>
 #include <utility>
 
-#include <orlacentralcontrolwire/codes.h>
 #include <CLI/CLI.hpp>
 
-#include "vireoctl/requests.h"
+#include "vireoctl/arguments.h"
 
 namespace vireo::ctl {
 
 namespace {
 
-Bytes buildEmpty(const CommandRow&, const CommandArgs&) {
-    return {};
-}
-Bytes buildNumber(const CommandRow&, const CommandArgs& args) {
-    return u32Payload(args.number);
-}
-Bytes buildConstantByte(const CommandRow& row, const CommandArgs&) {
-    return u8Payload(static_cast<std::uint8_t>(row.constant));
-}
-Bytes buildIdentify(const CommandRow&, const CommandArgs& args) {
-    return identifyPayload(args.text);
-}
-Bytes buildStageScale(const CommandRow&, const CommandArgs&) {
-    return stageScalePayload();
-}
-Bytes buildTernSwitch(const CommandRow&, const CommandArgs& args) {
-    return ternSwitchPayload(args.text);
-}
-Bytes buildRaw(const CommandRow&, const CommandArgs& args) {
-    return args.raw;
-}
-
-namespace rq = wire::requests;
-namespace an = wire::answers;
-using A = ArgKind;
-using M = AnswerMode;
-
-// clang-format off
-const std::vector<CommandRow> kCommands = {
-    {"identify",      "",        A::Text,   "Talor", kIdentifyTextLimit,   0, rq::kIdentify,             buildIdentify,     an::kIdentity,            M::One,        0,  "handshake; prints the server identity"},
-    {"list",          "",        A::None,   "",      0,                    0, rq::kGetProgramList,       buildEmpty,        rq::kGetProgramList,      M::UntilQuiet, 0,  "list all programs, one line each"},
-    {"play",          "",        A::Index,  "",      0,                    0, rq::kPlayProgram,          buildNumber,       0,                        M::None,       0,  "play the program at INDEX of the current group (or `current`)"},
-    {"pause",         "",        A::Index,  "",      0,                    0, rq::kPauseProgram,         buildNumber,       0,                        M::None,       0,  "pause the program at INDEX (or `current`)"},
-    {"stop",          "",        A::Index,  "",      0,                    0, rq::kStopProgram,          buildNumber,       0,                        M::None,       0,  "stop the program at INDEX (or `current`)"},
-    {"play-number",   "",        A::Number, "",      0,                    0, rq::kPlayProgramById,      buildNumber,       0,                        M::None,       0,  "play the program with controller number N"},
-    {"pause-number",  "",        A::Number, "",      0,                    0, rq::kPauseProgramById,     buildNumber,       0,                        M::None,       0,  "pause the program with controller number N"},
-    {"stop-number",   "",        A::Number, "",      0,                    0, rq::kStopProgramById,      buildNumber,       0,                        M::None,       0,  "stop the program with controller number N"},
-    {"select",        "",        A::Number, "",      0,                    0, rq::kSelectProgram,        buildNumber,       0,                        M::None,       0,  "select the program with controller number N"},
-    {"next",          "",        A::None,   "",      0,                    1, rq::kPlayNeighbourProgram, buildConstantByte, 0,                        M::None,       0,  "play the program after the current one"},
-    {"prev",          "",        A::None,   "",      0,                    0, rq::kPlayNeighbourProgram, buildConstantByte, 0,                        M::None,       0,  "play the program before the current one"},
-    {"global",        "play",    A::None,   "",      0,                    0, rq::kSetGlobalPlayState,   buildConstantByte, 0,                        M::None,       0,  "play all programs"},
-    {"global",        "pause",   A::None,   "",      0,                    1, rq::kSetGlobalPlayState,   buildConstantByte, 0,                        M::None,       0,  "pause all programs"},
-    {"global",        "stop",    A::None,   "",      0,                    2, rq::kSetGlobalPlayState,   buildConstantByte, 0,                        M::None,       0,  "stop all programs"},
-    {"layers",        "",        A::None,   "",      0,                    0, rq::kGetLayerList,         buildEmpty,        rq::kGetLayerList,        M::Broadcast,  0,  "layers of the current program (answered by UDP broadcast)"},
-    {"stage-program", "",        A::None,   "",      0,                    0, rq::kGetStageProgram,      buildEmpty,        an::kStageProgram,        M::One,        0,  "number and play state of the current program"},
-    {"editing-mode",  "",        A::None,   "",      0,                    0, rq::kQueryEditingMode,     buildEmpty,        rq::kQueryEditingMode,    M::One,        0,  "query the editing mode"},
-    {"editing-mode",  "stage",   A::None,   "",      0,                    0, rq::kSwitchToStageMode,    buildEmpty,        rq::kSwitchToStageMode,   M::One,        0,  "switch to the stage editing mode"},
-    {"editing-mode",  "preview", A::None,   "",      0,                    0, rq::kSwitchToPreviewMode,  buildEmpty,        rq::kSwitchToPreviewMode, M::One,        0,  "switch to the preview editing mode"},
-    {"status",        "",        A::None,   "",      0,                    0, rq::kStatusProbe,          buildEmpty,        an::kStatus,              M::One,        0,  "is the service alive"},
-    {"stage-scale",   "",        A::None,   "",      0,                    0, rq::kQueryStageScale,      buildStageScale,   rq::kQueryStageScale,     M::One,        0,  "stage scale in percent"},
-    {"tern-switch",   "",        A::Text,   "ZELK",  kTernSwitchTextLimit, 0, rq::kTernSwitch,           buildTernSwitch,   rq::kTernSwitch,          M::One,        0,  "tern switch (ZELK turns the tern mode on for good)"},
-    {"discover",      "",        A::None,   "",      0,                    0, 0,                         nullptr,           an::kPresence,            M::Presence,   12, "print presence announcements heard on UDP 18961"},
-    {"watch",         "",        A::None,   "",      0,                    0, 0,                         nullptr,           0,                        M::Stream,     0,  "print every frame the server pushes over TCP"},
-    {"raw",           "",        A::Raw,    "",      0,                    0, 0,                         buildRaw,          0,                        M::Everything, 0,  "send any frame; print what comes back"},
-};
-// clang-format on
-
-bool timed(const CommandRow& row) {
-    return row.answer == AnswerMode::Stream || row.answer == AnswerMode::Presence;
-}
-
-std::string rowUsage(const CommandRow& row) {
-    std::string usage(row.name);
-    for (std::string_view part : {row.word, argumentHint(row.arg)}) {
-        if (!part.empty()) {
-            usage += " ";
-            usage += part;
-        }
-    }
-    if (timed(row)) {
-        usage += " [--seconds S]";
-    }
-    return usage;
-}
-
-// Decimal, or hex after 0x.
-template <typename Int>
-std::optional<Int> parseUnsigned(std::string_view text) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    Int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// A number from `low` to `high`, or a usage error naming the option or argument.
+// A number from `low` to `high`, or a usage error naming the option.
 template <typename Int>
 Int numberIn(const std::string& name, const std::string& text, Int low, Int high,
              const std::string& what) {
-    const auto value = parseUnsigned<Int>(text);
+    const auto value = parseWhole(text);
     if (!value || *value < low || *value > high) {
         throw CLI::ValidationError(name, text + " is not " + what);
     }
-    return *value;
+    return static_cast<Int>(*value);
 }
 
-double secondsIn(const std::string& text) {
-    std::size_t used = 0;
-    double value = 0;
-    try {
-        value = std::stod(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
+std::vector<ArgumentUse> usesOf(const CommandRow& row) {
+    auto uses = argumentsOf(row);
+    if (!uses) {
+        throw std::logic_error("command " + std::string(row.name) + " names an unknown argument");
     }
-    if (used == 0 || used != text.size() || !std::isfinite(value) || value <= 0 || value > 1e6) {
-        throw CLI::ValidationError("--seconds", text + " is not a positive number of seconds");
+    return *uses;
+}
+
+using Rows = std::vector<const CommandRow*>;
+
+Rows rowsNamed(std::string_view name) {
+    Rows rows;
+    for (const CommandRow& row : commandTable()) {
+        if (row.name == name) {
+            rows.push_back(&row);
+        }
     }
-    return value;
+    return rows;
+}
+
+// How many positional arguments a row takes: at least, and at most.
+std::pair<std::size_t, std::size_t> positionalCounts(const CommandRow& row) {
+    std::size_t least = 0;
+    std::size_t most = 0;
+    for (const ArgumentUse& use : usesOf(row)) {
+        if (!use.option) {
+            ++most;
+            least += use.optional ? 0 : 1;
+        }
+    }
+    return {least, most};
 }
 
 // The command line as CLI11 sees it: the options, and one subcommand per command name of the
-// table. Values are checked as they are taken; the row is picked once parsing is done.
+// table, which takes the options its rows name and keeps its other words. Once parsing is
+// done, the words pick the row (its word, then how many arguments it takes) and are read as
+// that row's arguments.
 class CommandLine {
 public:
     CommandLine() {
@@ -141,10 +69,9 @@ public:
         _app.fallthrough();
         _app.require_subcommand(0, 1);
         addOptions();
-        for (auto row = kCommands.begin(); row != kCommands.end(); ++row) {
-            const auto sameName = [&](const CommandRow& r) { return r.name == row->name; };
-            if (std::find_if(kCommands.begin(), row, sameName) == row) {
-                addCommand(*row);
+        for (const CommandRow& row : commandTable()) {
+            if (rowsNamed(row.name).front() == &row) {
+                addCommand(row);
             }
         }
     }
@@ -155,14 +82,14 @@ public:
 private:
     void addOptions();
     void addCommand(const CommandRow& first);
+    const CommandRow& chooseRow(const CLI::App& command);
+    void readPositionals(const CommandRow& row, const std::vector<std::string>& words);
 
     CLI::App _app{"command-line central controller", "vireo-ctl"};
     CLI::Option* _udp = nullptr;
     Options _options;
     CommandArgs _args;
-    std::string _word;
-    std::optional<std::string> _text;
-    std::optional<double> _seconds;
+    std::vector<std::string> _words;  // the chosen command's words besides its options
 };
 
 void CommandLine::addOptions() {
@@ -208,78 +135,28 @@ void CommandLine::addOptions() {
 
 void CommandLine::addCommand(const CommandRow& first) {
     CLI::App* command = _app.add_subcommand(std::string(first.name), std::string(first.help));
-    std::vector<std::string> words;
-    bool plain = false;
-    for (const CommandRow& row : kCommands) {
-        if (row.name != first.name) {
-            continue;
-        }
-        if (row.word.empty()) {
-            plain = true;
-        } else {
-            words.emplace_back(row.word);
-        }
-    }
-    if (!words.empty()) {
-        CLI::Option* word = command->add_option("WORD", _word)->check(CLI::IsMember(words));
-        word->required(!plain);
-    }
-    switch (first.arg) {
-        case ArgKind::None:
-            break;
-        case ArgKind::Index:
-        case ArgKind::Number: {
-            const std::string name(argumentHint(first.arg));
-            const bool index = first.arg == ArgKind::Index;
+    command->add_option("ARGS", _words);
+    for (const CommandRow* row : rowsNamed(first.name)) {
+        for (const ArgumentUse& use : usesOf(*row)) {
+            const std::string name(use.kind->name);
+            if (!use.option || command->get_option_no_throw(name) != nullptr) {
+                continue;
+            }
+            if (use.kind->read == nullptr) {
+                command->add_flag(name, _args.*use.kind->flag)->disable_flag_override();
+                continue;
+            }
             command
                 ->add_option_function<std::string>(
                     name,
-                    [this, name, index](const std::string& text) {
-                        _args.number = index && text == "current"
-                                           ? kCurrentProgram
-                                           : numberIn<std::uint32_t>(
-                                                 name, text, 0, 0xFFFFFFFF,
-                                                 std::string("a number from 0 to 4294967295") +
-                                                     (index ? " or current" : ""));
+                    [this, kind = use.kind, row, name](const std::string& text) {
+                        if (const auto refusal = kind->read(*kind, text, *row, _args)) {
+                            throw CLI::ValidationError(name, *refusal);
+                        }
                     })
-                ->required();
-            break;
+                ->type_name(std::string(use.kind->valueName))
+                ->required(!use.optional);
         }
-        case ArgKind::Text:
-            command->add_option_function<std::string>(
-                "TEXT", [this, limit = first.textLimit](const std::string& text) {
-                    if (text.size() > limit) {
-                        throw CLI::ValidationError(
-                            "TEXT", "longer than " + std::to_string(limit) + " bytes");
-                    }
-                    _text = text;
-                });
-            break;
-        case ArgKind::Raw:
-            command
-                ->add_option_function<std::string>("TYPE",
-                                                   [this](const std::string& text) {
-                                                       _args.rawType = numberIn<std::uint16_t>(
-                                                           "TYPE", text, 0, 65535,
-                                                           "a type from 0 to 65535");
-                                                   })
-                ->required();
-            command->add_option_function<std::string>("HEX", [this](const std::string& text) {
-                auto bytes = parseHex(text);
-                if (!bytes) {
-                    throw CLI::ValidationError("HEX", text + " is not hex bytes");
-                }
-                if (bytes->size() > wire::kMaxPayloadSize) {
-                    throw CLI::ValidationError("HEX", "more than 65535 payload bytes");
-                }
-                _args.raw = std::move(*bytes);
-            });
-            break;
-    }
-    if (timed(first)) {
-        command->add_option_function<std::string>(
-            "--seconds", [this](const std::string& text) { _seconds = secondsIn(text); },
-            "stop after S seconds");
     }
     if (first.answer == AnswerMode::Stream) {
         // The server pushes notifications over TCP only.
@@ -287,12 +164,95 @@ void CommandLine::addCommand(const CommandRow& first) {
     }
 }
 
+const CommandRow& CommandLine::chooseRow(const CLI::App& command) {
+    const Rows rows = rowsNamed(command.get_name());
+    std::vector<std::string> words = _words;
+    std::string_view word;
+    const auto selecting = std::find_if(rows.begin(), rows.end(), [&](const CommandRow* row) {
+        return !row->word.empty() && !words.empty() && row->word == words.front();
+    });
+    if (selecting != rows.end()) {
+        word = (*selecting)->word;
+        words.erase(words.begin());
+    }
+    Rows candidates;
+    std::size_t most = 0;
+    for (const CommandRow* row : rows) {
+        if (row->word == word) {
+            candidates.push_back(row);
+            most = std::max(most, positionalCounts(*row).second);
+        }
+    }
+    // A command of words whose rows without one take no arguments: any other word is wrong.
+    const bool worded = std::any_of(rows.begin(), rows.end(),
+                                    [](const CommandRow* row) { return !row->word.empty(); });
+    if (worded && word.empty() && (candidates.empty() || (most == 0 && !words.empty()))) {
+        if (words.empty()) {
+            throw CLI::RequiredError("WORD");
+        }
+        std::string set;
+        for (const CommandRow* row : rows) {
+            if (!row->word.empty()) {
+                set += (set.empty() ? "" : ",") + std::string(row->word);
+            }
+        }
+        throw CLI::ValidationError("WORD", words.front() + " not in {" + set + "}");
+    }
+    for (const CommandRow* row : candidates) {
+        const auto [least, rowMost] = positionalCounts(*row);
+        if (words.size() >= least && words.size() <= rowMost) {
+            readPositionals(*row, words);
+            return *row;
+        }
+    }
+    if (words.size() > most) {
+        // CLI11 lists the words last first.
+        throw CLI::ExtrasError(std::vector<std::string>(words.rbegin(), words.rend() - most));
+    }
+    // Too few: the first row that takes more names the argument missing.
+    for (const CommandRow* row : candidates) {
+        std::size_t position = 0;
+        for (const ArgumentUse& use : usesOf(*row)) {
+            if (!use.option && position++ == words.size()) {
+                throw CLI::RequiredError(std::string(use.kind->name));
+            }
+        }
+    }
+    throw std::logic_error("no row of " + command.get_name() + " fits");
+}
+
+void CommandLine::readPositionals(const CommandRow& row, const std::vector<std::string>& words) {
+    _args.text = std::string(row.defaultText);
+    auto word = words.begin();
+    for (const ArgumentUse& use : usesOf(row)) {
+        if (use.option || word == words.end()) {
+            continue;
+        }
+        if (const auto refusal = use.kind->read(*use.kind, *word, row, _args)) {
+            throw CLI::ValidationError(std::string(use.kind->name), *refusal);
+        }
+        ++word;
+    }
+}
+
 ParseResult CommandLine::parse(std::vector<std::string> args) {
     ParseResult result;
     // CLI11 takes the words last first.
     std::reverse(args.begin(), args.end());
+    Invocation invocation;
     try {
         _app.parse(args);
+        const auto chosen = _app.get_subcommands();
+        if (chosen.empty()) {
+            result.error = "no command given";
+            return result;
+        }
+        const CLI::App& command = *chosen.front();
+        invocation.command = &chooseRow(command);
+        const auto seconds = command.get_option_no_throw("--seconds");
+        if (seconds == nullptr || seconds->count() == 0) {
+            _args.seconds = invocation.command->defaultSeconds;
+        }
     } catch (const CLI::CallForHelp&) {
         result.help = true;
         return result;
@@ -303,23 +263,8 @@ ParseResult CommandLine::parse(std::vector<std::string> args) {
         result.error = e.what();
         return result;
     }
-    const auto chosen = _app.get_subcommands();
-    if (chosen.empty()) {
-        result.error = "no command given";
-        return result;
-    }
-    const std::string name = chosen.front()->get_name();
-    const auto row = std::find_if(kCommands.begin(), kCommands.end(), [&](const CommandRow& r) {
-        return r.name == name && r.word == _word;
-    });
-    Invocation invocation;
     invocation.options = _options;
-    invocation.command = &*row;
     invocation.args = _args;
-    if (row->arg == ArgKind::Text) {
-        invocation.args.text = _text.value_or(std::string(row->defaultText));
-    }
-    invocation.args.seconds = _seconds.value_or(row->defaultSeconds);
     result.invocation = std::move(invocation);
     return result;
 }
@@ -330,8 +275,14 @@ std::string CommandLine::usage() const {
         "[--json] COMMAND [ARGS]\n"
         "\n"
         "options:\n";
+    // A head too long for its column puts the help on a line of its own.
     const auto line = [&text](std::string head, std::size_t width, std::string_view help) {
-        head.resize(std::max(head.size() + 2, width), ' ');
+        if (head.size() + 2 > width) {
+            head += "\n";
+            head.append(width, ' ');
+        } else {
+            head.resize(width, ' ');
+        }
         text += head;
         text += help;
         text += "\n";
@@ -346,12 +297,14 @@ std::string CommandLine::usage() const {
         line("  " + names + (type.empty() ? "" : " " + type), 18, option->get_description());
     }
     text += "\ncommands:\n";
-    for (const CommandRow& row : kCommands) {
-        line("  " + rowUsage(row), 28, row.help);
+    for (const CommandRow& row : commandTable()) {
+        line("  " + rowUsage(row), 30, row.help);
     }
     text +=
         "\n"
-        "INDEX is a position in the current program group, or `current`.\n"
+        "INDEX is a position in the current program group, or `current`; N a controller\n"
+        "number from `list`; LAYER a layer index of the current program; PROGRAM a controller\n"
+        "number, or `current` (the default).\n"
         "exit codes: 0 done, 1 local failure, 2 usage error, 3 server unreachable, "
         "4 no answer in time\n";
     return text;
@@ -359,33 +312,15 @@ std::string CommandLine::usage() const {
 
 }  // namespace
 
-std::string_view argumentHint(ArgKind kind) {
-    switch (kind) {
-        case ArgKind::None:
-            return "";
-        case ArgKind::Index:
-            return "INDEX";
-        case ArgKind::Number:
-            return "N";
-        case ArgKind::Text:
-            return "[TEXT]";
-        case ArgKind::Raw:
-            return "TYPE [HEX]";
+std::string rowUsage(const CommandRow& row) {
+    std::string usage(row.name);
+    if (!row.word.empty()) {
+        usage += " " + std::string(row.word);
     }
-    return "";
-}
-
-const std::vector<CommandRow>& commandTable() {
-    return kCommands;
-}
-
-Request buildRequest(const CommandRow& row, const CommandArgs& args) {
-    Request request;
-    request.type = row.arg == ArgKind::Raw ? args.rawType : row.requestType;
-    if (row.build != nullptr) {
-        request.payload = row.build(row, args);
+    for (const ArgumentUse& use : usesOf(row)) {
+        usage += " " + use.usage();
     }
-    return request;
+    return usage;
 }
 
 ParseResult parseCommandLine(const std::vector<std::string>& args) {

@@ -6,8 +6,16 @@ Bytes u8Payload(std::uint8_t value) {
     return bytesOf(wire::ByteWriter().u8(value).bytes());
 }
 
+Bytes u16Payload(std::uint16_t value) {
+    return bytesOf(wire::ByteWriter().u16(value).bytes());
+}
+
 Bytes u32Payload(std::uint32_t value) {
     return bytesOf(wire::ByteWriter().u32(value).bytes());
+}
+
+Bytes f32Payload(float value) {
+    return bytesOf(wire::ByteWriter().f32(value).bytes());
 }
 
 Bytes identifyPayload(std::string_view text) {

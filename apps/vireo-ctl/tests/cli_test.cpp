@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,18 +26,6 @@ Bytes programFrame(std::uint16_t type, std::int32_t number, const std::string& n
 Bytes presenceFrame() {
     return frameBytes(77, zeros(64) + padded("127.0.0.1", 16) + padded("[P]_Vireo DU4 Max", 32) +
                               padded("2.3.0", 32) + Bytes{0, 0x65, 0, 0});
-}
-
-// Answers each request type from a table; unknown types get nothing.
-FakeTcpServer::Respond answersByType(std::map<std::uint16_t, Chunks> answers) {
-    return [answers = std::move(answers)](const Frame& request) -> std::optional<Chunks> {
-        const auto it = answers.find(request.type);
-        return it == answers.end() ? Chunks{} : it->second;
-    };
-}
-
-std::string port(std::uint16_t value) {
-    return std::to_string(value);
 }
 
 TEST(CliExitCodes, UnreachableSilentAndBadUsage) {

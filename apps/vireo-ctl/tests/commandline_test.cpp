@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "vireoctl/arguments.h"
 #include "vireoctl/cli.h"
 #include "vireoctl/commands.h"
 #include "vireoctl/requests.h"
@@ -91,6 +92,9 @@ TEST(CommandLine, RowsArgumentsAndSeconds) {
         {{"editing-mode"}, "editing-mode", 0, "", 0},
         {{"editing-mode", "preview"}, "editing-mode preview", 0, "", 0},
         {{"global", "stop"}, "global stop", 0, "", 0},
+        {{"volume", "up", "5"}, "volume up", 5, "", 0},
+        {{"volume", "5"}, "volume", 5, "", 0},
+        {{"timeline", "position", "9"}, "timeline position", 9, "", 0},
         {{"discover"}, "discover", 0, "", 12},
         {{"discover", "--seconds", "0.5"}, "discover", 0, "", 0.5},
         {{"watch"}, "watch", 0, "", 0},
@@ -108,6 +112,68 @@ TEST(CommandLine, RowsArgumentsAndSeconds) {
         EXPECT_EQ(parsed.invocation->args.number, c.number) << c.row;
         EXPECT_EQ(parsed.invocation->args.text, c.text) << c.row;
         EXPECT_DOUBLE_EQ(parsed.invocation->args.seconds, c.seconds) << c.row;
+    }
+}
+
+// The values of the commands' arguments, each in its field: only the fields that differ from
+// an empty command line are listed.
+std::string describe(const CommandArgs& args) {
+    const CommandArgs none;
+    std::ostringstream out;
+    const auto field = [&out](const char* name, auto value, auto unset) {
+        if (value != unset) {
+            out << name << "=" << value << " ";
+        }
+    };
+    field("number", args.number, none.number);
+    field("layer", args.layer, none.layer);
+    field("x", args.x, none.x);
+    field("y", args.y, none.y);
+    field("width", args.width, none.width);
+    field("height", args.height, none.height);
+    field("rotation", args.rotation, none.rotation);
+    field("angle", args.angle, none.angle);
+    field("on", args.on, none.on);
+    field("up", args.up, none.up);
+    field("newLayer", args.newLayer, none.newLayer);
+    field("program", args.program, none.program);
+    field("text", args.text, none.text);
+    return out.str();
+}
+
+TEST(CommandLine, ArgumentsLandInTheirFields) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string fields;
+    };
+    const std::vector<Case> cases = {
+        {{"layer-state", "0x10"}, "layer=16 "},
+        {{"seek", "65535", "4294967295"}, "number=4294967295 layer=65535 "},
+        {{"move", "2", "-2147483648", "2147483647", "1", "2147483647"},
+         "layer=2 x=-2147483648 y=2147483647 width=1 height=2147483647 "},
+        {{"move", "--rotation", "360", "2", "1", "2", "3", "4"},
+         "layer=2 x=1 y=2 width=3 height=4 rotation=360 "},
+        {{"rotate", "1", "90"}, "layer=1 rotation=90 "},
+        {{"replace", "3", "18446744073709551615"}, "layer=3 text=18446744073709551615 "},
+        {{"replace", "3", "007", "--new-layer"}, "layer=3 newLayer=1 text=7 "},
+        {{"layer-volume", "1", "100"}, "number=100 layer=1 "},
+        {{"lock", "4", "on"}, "layer=4 on=1 "},
+        {{"lock", "4", "off", "--program", "current"}, "layer=4 "},
+        {{"ratio-lock", "4", "on", "--program", "2147483647"}, "layer=4 on=1 program=2147483647 "},
+        {{"aspect-ratio", "4", "--program", "0"}, "layer=4 program=0 "},
+        {{"page", "turn", "1", "up"}, "layer=1 up=1 "},
+        {{"page", "jump", "1", "12"}, "number=12 layer=1 "},
+        {{"output-angle", "12.5"}, "angle=12.5 "},
+        {{"output-angle", "360"}, "angle=360 "},
+        {{"volume", "0"}, ""},
+        {{"volume", "up", "100"}, "number=100 "},
+        {{"timeline", "position", "0x10"}, "number=16 "},
+        {{"details", "7"}, "number=7 "},
+    };
+    for (const Case& c : cases) {
+        const ParseResult parsed = parseCommandLine(c.args);
+        ASSERT_TRUE(parsed.invocation) << c.args[0] << ": " << parsed.error;
+        EXPECT_EQ(describe(parsed.invocation->args), c.fields) << c.args[0];
     }
 }
 
@@ -157,6 +223,39 @@ TEST(CommandLine, UsageErrors) {
         {{"watch", "--seconds", "-2"}, "--seconds: -2 is not a positive number"},
         {{"watch", "--seconds", "nan"}, "--seconds: nan is not a positive number"},
         {{"--udp", "watch"}, "watch excludes --udp"},
+        {{"layer-state"}, "LAYER is required"},
+        {{"layer-state", "65536"}, "LAYER: 65536 is not a number from 0 to 65535"},
+        {{"layer-volume"}, "LAYER is required"},
+        {{"layer-volume", "1", "101"}, "VOLUME: 101 is not a number from 0 to 100"},
+        {{"layer-volume", "1", "2", "3"}, "not expected: 3"},
+        {{"move", "1", "0", "0", "100"}, "H is required"},
+        {{"move", "1", "0", "0", "0", "100"}, "W: 0 is not a number from 1 to 2147483647"},
+        {{"move", "1", "2147483648", "0", "1", "1"}, "X: 2147483648 is not a number"},
+        {{"move", "1", "0", "0", "1", "1", "--rotation", "361"}, "--rotation: 361 is not"},
+        {{"rotate", "1", "-1"}, "DEGREES: -1 is not a number from 0 to 360"},
+        {{"replace", "1", "12a"}, "RESOURCE: 12a is not a resource id"},
+        {{"replace", "1", "18446744073709551616"}, "RESOURCE: 18446744073709551616 is not"},
+        {{"replace", "1", "5", "--new-layer=yes"}, "new-layer"},
+        {{"lock", "1"}, "on|off is required"},
+        {{"lock", "1", "yes"}, "on|off: yes is not on or off"},
+        {{"lock", "1", "on", "--program", "-1"}, "--program: -1 is not a number"},
+        {{"aspect-ratio", "1"}, "--program is required"},
+        {{"mute", "1", "--program", "0"}, "not expected: --program"},
+        {{"volume", "loud"}, "VOLUME: loud is not a number from 0 to 100"},
+        {{"volume", "up"}, "STEP is required"},
+        {{"volume", "up", "0"}, "STEP: 0 is not a number from 1 to 100"},
+        {{"volume", "mute", "1"}, "not expected: 1"},
+        {{"ftb", "maybe"}, "maybe not in {on,off}"},
+        {{"test-screen"}, "WORD is required"},
+        {{"level", "sideways", "1"}, "sideways not in {top,bottom,up,down}"},
+        {{"page", "turn", "1", "left"}, "up|down: left is not up or down"},
+        {{"page", "jump", "1", "0"}, "PAGE: 0 is not a number from 1 to 2147483647"},
+        {{"timeline", "position"}, "MS is required"},
+        {{"output-angle", "360.5"}, "ANGLE: 360.5 is not an angle from 0 to 360 degrees"},
+        {{"output-angle", "-0.5"}, "ANGLE: -0.5 is not an angle"},
+        {{"output-angle", "nan"}, "ANGLE: nan is not an angle"},
+        {{"details"}, "N is required"},
+        {{"stage-scale", "5"}, "5 not in {up,down}"},
     };
     for (const Case& c : cases) {
         const ParseResult parsed = parseCommandLine(c.args);
@@ -198,13 +297,21 @@ TEST(CommandLine, UsageTextNamesEveryRow) {
     const std::string usage = usageText();
     for (const CommandRow& row : commandTable()) {
         std::string line(row.name);
-        for (std::string_view part : {row.word, argumentHint(row.arg)}) {
-            if (!part.empty()) {
-                line += " " + std::string(part);
-            }
+        if (!row.word.empty()) {
+            line += " " + std::string(row.word);
         }
+        EXPECT_TRUE(argumentsOf(row)) << line << " names an argument without a kind";
         EXPECT_NE(usage.find("  " + line), std::string::npos) << line;
         EXPECT_NE(usage.find(std::string(row.help)), std::string::npos) << line;
+    }
+    // Arguments as the usage spells them: optional ones in brackets, options with their value.
+    for (const char* line :
+         {"  identify [TEXT]  ", "  play INDEX  ", "  select N  ", "  raw TYPE [HEX]  ",
+          "  discover [--seconds S]  ", "  layer-volume LAYER VOLUME  ",
+          "  page turn LAYER up|down  ", "  move LAYER X Y W H [--rotation DEGREES]\n",
+          "  replace LAYER RESOURCE [--new-layer]\n", "  lock LAYER on|off [--program PROGRAM]\n",
+          "  aspect-ratio LAYER --program PROGRAM\n"}) {
+        EXPECT_NE(usage.find(line), std::string::npos) << line;
     }
 }
 

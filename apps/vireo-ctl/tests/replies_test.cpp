@@ -122,10 +122,158 @@ TEST(ReplyDecoders, PresenceAndNotifications) {
          R"({"type":96,"name":"program-lock","ok":1,"number":2,"locked":true})"},
         {260, {}, "block-screen state=on", R"({"type":260,"name":"block-screen","state":"on"})"},
         {261, {}, "block-screen state=off", R"({"type":261,"name":"block-screen","state":"off"})"},
+        {13,
+         padded("Logo", 36) + le16(1) + le32(-5) + le32(10) + le32(640) + le32(360) + le16(90) +
+             le16(2) + Bytes{255},
+         R"(layer-geometry layer=1 name="Logo" x=-5 y=10 width=640 height=360 rotation=90 level=2 selection=255)",
+         R"({"type":13,"name":"layer-geometry","layer":1,"layerName":"Logo","x":-5,"y":10,"width":640,"height":360,"rotation":90,"level":2,"selection":255})"},
+        {56, padded("DIRuzidi", 36) + le32(800) + le32(400),
+         R"(stage-resolution server="DIRuzidi" width=800 height=400)",
+         R"({"type":56,"name":"stage-resolution","server":"DIRuzidi","width":800,"height":400})"},
+        {63, padded("DIRuzidi", 36) + le16(125),
+         R"(stage-scale-changed server="DIRuzidi" percent=125)",
+         R"({"type":63,"name":"stage-scale-changed","server":"DIRuzidi","percent":125})"},
+        {78, target + le32(2) + le32(0) + Bytes{1, 1} + zeros(128),
+         "layer-lock layer=2 program=0 locked=yes",
+         R"({"type":78,"name":"layer-lock","layer":2,"program":0,"locked":true})"},
+        {98, Bytes{1} + le16(2) + le32(3) + le32(12), "page ok=1 layer=2 current=3 count=12",
+         R"({"type":98,"name":"page","ok":1,"layer":2,"current":3,"count":12})"},
+        {392, Bytes{1} + le32(0) + le32(2) + Bytes{1} + Bytes{0x39, 0x8E, 0xE3, 0x3F},
+         "aspect-ratio ok=1 program=0 layer=2 locked=yes ratio=1.77778",
+         R"({"type":392,"name":"aspect-ratio","ok":1,"program":0,"layer":2,"locked":true,"ratio":1.77778})"},
+        {392, Bytes{1} + le32(-1) + le32(0) + Bytes{0} + Bytes{0, 0, 0xC0, 0x7F},
+         "aspect-ratio ok=1 program=-1 layer=0 locked=no ratio=nan",
+         R"({"type":392,"name":"aspect-ratio","ok":1,"program":-1,"layer":0,"locked":false,"ratio":null})"},
         {11000, padded("127.0.0.1", 16) + le32(19978),
          "system-restore address=127.0.0.1 port=19978",
          R"({"type":11000,"name":"system-restore","address":"127.0.0.1","port":19978})"},
     });
+}
+
+TEST(ReplyDecoders, LayerOutputAndPatchAnswers) {
+    expectGolden({
+        {301, Bytes{1} + le16(2) + le32(0), "layer-state ok=1 layer=2 code=0 state=playing",
+         R"({"type":301,"name":"layer-state","ok":1,"layer":2,"code":0,"state":"playing"})"},
+        {301, Bytes{1} + le16(2) + le32(1), "layer-state ok=1 layer=2 code=1 state=paused",
+         R"({"type":301,"name":"layer-state","ok":1,"layer":2,"code":1,"state":"paused"})"},
+        {301, Bytes{1} + le16(9) + le32(3), "layer-state ok=1 layer=9 code=3 state=stopped",
+         R"({"type":301,"name":"layer-state","ok":1,"layer":9,"code":3,"state":"stopped"})"},
+        {301, Bytes{1} + le16(2) + le32(2), "layer-state ok=1 layer=2 code=2 state=unknown",
+         R"({"type":301,"name":"layer-state","ok":1,"layer":2,"code":2,"state":"unknown"})"},
+        {28, Bytes{1} + le16(2) + le32(90) + le32(120),
+         "progress ok=1 layer=2 remainingSeconds=90 totalSeconds=120",
+         R"({"type":28,"name":"progress","ok":1,"layer":2,"remainingSeconds":90,"totalSeconds":120})"},
+        {322, Bytes{1} + le16(2) + Bytes{1, 80}, "layer-volume ok=1 layer=2 muted=yes volume=80",
+         R"({"type":322,"name":"layer-volume","ok":1,"layer":2,"muted":true,"volume":80})"},
+        {46, Bytes{1, 0} + le16(2), "media-replaced success=yes newLayer=no layer=2",
+         R"({"type":46,"name":"media-replaced","success":true,"newLayer":false,"layer":2})"},
+        {46, Bytes{1, 1} + le16(999), "media-replaced success=yes newLayer=yes layer=999",
+         R"({"type":46,"name":"media-replaced","success":true,"newLayer":true,"layer":999})"},
+        {46, Bytes{0, 0} + le16(0xFFFF), "media-replaced success=no newLayer=no layer=65535",
+         R"({"type":46,"name":"media-replaced","success":false,"newLayer":false,"layer":65535})"},
+        {282, Bytes{1} + le16(2), "move ok=1 layer=2",
+         R"({"type":282,"name":"move","ok":1,"layer":2})"},
+        {283, Bytes{1} + le16(2), "seek ok=1 layer=2",
+         R"({"type":283,"name":"seek","ok":1,"layer":2})"},
+        {291, Bytes{1} + le16(4), "delete ok=1 layer=4",
+         R"({"type":291,"name":"delete","ok":1,"layer":4})"},
+        {292, Bytes{1}, "delete-all ok=1", R"({"type":292,"name":"delete-all","ok":1})"},
+        {310, Bytes{1}, "fullscreen ok=1", R"({"type":310,"name":"fullscreen","ok":1})"},
+        {315, Bytes{1}, "rotate ok=1", R"({"type":315,"name":"rotate","ok":1})"},
+        {316, Bytes{1}, "layer-volume-set ok=1",
+         R"({"type":316,"name":"layer-volume-set","ok":1})"},
+        {311, Bytes{1}, "level ok=1 change=top",
+         R"({"type":311,"name":"level","ok":1,"change":"top"})"},
+        {312, Bytes{1}, "level ok=1 change=bottom",
+         R"({"type":312,"name":"level","ok":1,"change":"bottom"})"},
+        {313, Bytes{1}, "level ok=1 change=up",
+         R"({"type":313,"name":"level","ok":1,"change":"up"})"},
+        {314, Bytes{1}, "level ok=1 change=down",
+         R"({"type":314,"name":"level","ok":1,"change":"down"})"},
+        {324, Bytes{1} + le32(2), "ratio-lock ok=1 layer=2",
+         R"({"type":324,"name":"ratio-lock","ok":1,"layer":2})"},
+        {331, Bytes{1} + le32(2), "lock applied=yes layer=2",
+         R"({"type":331,"name":"lock","applied":true,"layer":2})"},
+        {331, Bytes{0} + le32(2), "lock applied=no layer=2",
+         R"({"type":331,"name":"lock","applied":false,"layer":2})"},
+        {308, Bytes{1} + le32(800) + le32(400), "resolution ok=1 width=800 height=400",
+         R"({"type":308,"name":"resolution","ok":1,"width":800,"height":400})"},
+        {306, Bytes{1, 44, 0}, "global-volume ok=1 volume=44 muted=no",
+         R"({"type":306,"name":"global-volume","ok":1,"volume":44,"muted":false})"},
+        {326, Bytes{1}, "block-screen state=on",
+         R"({"type":326,"name":"block-screen","state":"on"})"},
+        {326, Bytes{0}, "block-screen state=off",
+         R"({"type":326,"name":"block-screen","state":"off"})"},
+        // The switch's acknowledgement shares the type of the header-only notification.
+        {260, Bytes{1}, "block-screen ok=1 state=on",
+         R"({"type":260,"name":"block-screen","ok":1,"state":"on"})"},
+        {261, Bytes{1}, "block-screen ok=1 state=off",
+         R"({"type":261,"name":"block-screen","ok":1,"state":"off"})"},
+        {97, le32(0) + Bytes{0} + le32(-1) + Bytes{1},
+         "program-locks count=2 programs=[{number=0 locked=no} {number=-1 locked=yes}]",
+         R"({"type":97,"name":"program-locks","count":2,"programs":[{"number":0,"locked":false},{"number":-1,"locked":true}]})"},
+        {97,
+         {},
+         "program-locks count=0 programs=[]",
+         R"({"type":97,"name":"program-locks","count":0,"programs":[]})"},
+    });
+}
+
+Bytes layerDetail(const std::string& resource, const std::string& name, std::uint16_t position) {
+    return padded(resource, 38) + padded(name, 300) + le16(position) + le32(0) + le32(-20) +
+           le32(1920) + le32(1080) + le16(90) + le16(3);
+}
+
+// Headers say how many records follow; frames of records print a line per record.
+TEST(ReplyDecoders, ListHeadersAndTheirRecords) {
+    expectGolden({
+        {50, Bytes{1} + le16(2) + le32(0) + padded("Opening", 32) + le16(1),
+         R"(program-details found=yes count=2 program=0 name="Opening" groupPosition=1)",
+         R"({"type":50,"name":"program-details","found":true,"count":2,"program":0,"programName":"Opening","groupPosition":1})"},
+        {30, layerDetail("1001", "Clip \"A\"", 0) + layerDetail("", "", 1),
+         "layer-detail layer=0 resource=1001 name=\"Clip \\\"A\\\"\" x=0 y=-20 width=1920 "
+         "height=1080 "
+         "rotation=90 level=3\n"
+         "layer-detail layer=1 resource=\"\" name=\"\" x=0 y=-20 width=1920 height=1080 "
+         "rotation=90 "
+         "level=3",
+         R"({"type":30,"name":"layer-detail","layer":0,"resource":"1001","layerName":"Clip \"A\"","x":0,"y":-20,"width":1920,"height":1080,"rotation":90,"level":3})"
+         "\n"
+         R"({"type":30,"name":"layer-detail","layer":1,"resource":"","layerName":"","x":0,"y":-20,"width":1920,"height":1080,"rotation":90,"level":3})"},
+        {79, Bytes{1} + le16(2) + le32(4), "lock-list found=yes count=2 program=4",
+         R"({"type":79,"name":"lock-list","found":true,"count":2,"program":4})"},
+        {80, le32(0) + Bytes{0} + le32(1) + Bytes{1},
+         "lock-entry layer=0 locked=no\nlock-entry layer=1 locked=yes",
+         R"({"type":80,"name":"lock-entry","layer":0,"locked":false})"
+         "\n"
+         R"({"type":80,"name":"lock-entry","layer":1,"locked":true})"},
+        {75, Bytes{0} + le16(0) + le32(-1), "ratio-list found=no count=0 program=-1",
+         R"({"type":75,"name":"ratio-list","found":false,"count":0,"program":-1})"},
+        {76, le32(0) + Bytes{1}, "ratio-entry layer=0 locked=yes",
+         R"({"type":76,"name":"ratio-entry","layer":0,"locked":true})"},
+    });
+    struct Announced {
+        std::uint16_t type;
+        Bytes payload;
+        std::size_t count;
+        std::uint16_t recordType;
+        std::size_t records;
+    };
+    const std::vector<Announced> cases = {
+        {50, Bytes{1} + le16(300) + le32(0) + padded("Long", 32) + le16(0), 300, 30, 0},
+        {79, Bytes{1} + le16(2) + le32(4), 2, 80, 0},
+        {75, Bytes{0} + le16(0) + le32(4), 0, 76, 0},
+        {30, layerDetail("1", "a", 0) + layerDetail("2", "b", 1) + layerDetail("3", "c", 2), 0, 0,
+         3},
+        {76, le32(0) + Bytes{1}, 0, 0, 1},
+        {29, Bytes{1} + le32(2) + le32(1), 0, 0, 0},
+    };
+    for (const Announced& c : cases) {
+        const DecodedFrame decoded = decodeFrame(frameOf(c.type, c.payload));
+        EXPECT_EQ(decoded.announced, c.count) << "type " << c.type;
+        EXPECT_EQ(decoded.recordType, c.recordType) << "type " << c.type;
+        EXPECT_EQ(decoded.records.size(), c.records) << "type " << c.type;
+    }
 }
 
 TEST(ReplyDecoders, UnknownAndMalformedFramesShowTheirBytes) {
@@ -140,8 +288,16 @@ TEST(ReplyDecoders, UnknownAndMalformedFramesShowTheirBytes) {
         {275, zeros(37), "layers malformed=yes len=37 hex=" + toHex(zeros(37)),
          R"({"type":275,"name":"layers","malformed":true,"len":37,"hex":")" + toHex(zeros(37)) +
              "\"}"},
-        {260, Bytes{0}, "block-screen malformed=yes len=1 hex=00",
-         R"({"type":260,"name":"block-screen","malformed":true,"len":1,"hex":"00"})"},
+        {260, Bytes{1, 0}, "block-screen malformed=yes len=2 hex=0100",
+         R"({"type":260,"name":"block-screen","malformed":true,"len":2,"hex":"0100"})"},
+        {30,
+         {},
+         "layer-detail malformed=yes len=0 hex=\"\"",
+         R"({"type":30,"name":"layer-detail","malformed":true,"len":0,"hex":""})"},
+        {80, Bytes{0, 0, 0, 0, 1, 0}, "lock-entry malformed=yes len=6 hex=000000000100",
+         R"({"type":80,"name":"lock-entry","malformed":true,"len":6,"hex":"000000000100"})"},
+        {97, Bytes{1}, "program-locks malformed=yes len=1 hex=01",
+         R"({"type":97,"name":"program-locks","malformed":true,"len":1,"hex":"01"})"},
     });
 }
 

@@ -178,6 +178,13 @@ void FakeTcpServer::serveConnection(int connection) {
     }
 }
 
+FakeTcpServer::Respond answersByType(std::map<std::uint16_t, Chunks> answers) {
+    return [answers = std::move(answers)](const Frame& request) -> std::optional<Chunks> {
+        const auto it = answers.find(request.type);
+        return it == answers.end() ? Chunks{} : it->second;
+    };
+}
+
 TcpListener::TcpListener() {
     _socket = boundSocket(SOCK_STREAM);
     ::listen(_socket, 4);
@@ -385,6 +392,10 @@ RunResult runCtl(const std::vector<std::string>& args) {
     result.out = child.out();
     result.err = child.err();
     return result;
+}
+
+std::string port(std::uint16_t value) {
+    return std::to_string(value);
 }
 
 }  // namespace vireo::ctl::test

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -69,6 +70,9 @@ private:
     std::vector<Frame> _requests;
     std::thread _thread;
 };
+
+// Answers each request type from a table; unknown types get nothing.
+FakeTcpServer::Respond answersByType(std::map<std::uint16_t, Chunks> answers);
 
 // Listens on 127.0.0.1. Connections succeed without accept(), so left alone it is a server
 // that never answers; accept() hands the test the server side of a connection.
@@ -162,5 +166,7 @@ struct RunResult {
 };
 
 RunResult runCtl(const std::vector<std::string>& args);
+
+std::string port(std::uint16_t value);
 
 }  // namespace vireo::ctl::test

@@ -26,7 +26,9 @@ constexpr std::size_t kTernSwitchTextLimit =
     std::get<1>(wire::Layout<wire::TernSwitchRequest>::fields).size - 1;
 
 Bytes u8Payload(std::uint8_t value);
+Bytes u16Payload(std::uint16_t value);
 Bytes u32Payload(std::uint32_t value);
+Bytes f32Payload(float value);
 // The identify text in its zero-filled area (cut to kIdentifyTextLimit bytes).
 Bytes identifyPayload(std::string_view text);
 // A zero target block: the server echoes it and appends the scale percent.
