@@ -1,5 +1,6 @@
 // What a TCP controller gets through vireo-server: requests carried out per
-// second, and program records per second in a long program list.
+// second, program records per second in a long program list, and the details of a
+// program with many layers.
 
 #include <csignal>
 
@@ -19,10 +20,10 @@ using vireo::server::bench::kAnswerTimeoutMs;
 using vireo::server::testing::projectJson;
 using vireo::server::testing::ServerProcess;
 
-// A server with `programs` programs and a controller connected to it.
+// A server with `programs` programs of `layers` layers and a controller connected to it.
 struct Session {
-    explicit Session(int programs) {
-        ok = server.start(projectJson(programs)) &&
+    explicit Session(int programs, int layers = 1) {
+        ok = server.start(projectJson(programs, layers)) &&
              client.connectTcp("127.0.0.1", server.ports().tcp, kAnswerTimeoutMs);
     }
     ~Session() { server.stop(SIGTERM); }
@@ -73,5 +74,27 @@ void BM_ListOf500Programs(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPrograms);
 }
 BENCHMARK(BM_ListOf500Programs)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The program details: one header and one record per layer, built on the host thread from
+// the program's output layout.
+void BM_DetailsOf100Layers(benchmark::State& state) {
+    constexpr int kLayers = 100;
+    Session session(1, kLayers);
+    // The list gives the program its controller number 0.
+    if (!session.ok || !session.client.send(129, {}) || !awaitAnswer(session.client, 129)) {
+        state.SkipWithError("vireo-server did not start");
+        return;
+    }
+    const auto program = vireo::ctl::u32Payload(0);
+    for (auto _ : state) {
+        session.client.send(295, program);
+        if (!awaitAnswer(session.client, 50) || !awaitAnswer(session.client, 30)) {
+            state.SkipWithError("details incomplete");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kLayers);
+}
+BENCHMARK(BM_DetailsOf100Layers)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

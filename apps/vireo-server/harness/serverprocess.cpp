@@ -31,12 +31,16 @@ uint16_t freePort(int socketType) {
     return port;
 }
 
-std::string projectJson(int programs) {
+std::string projectJson(int programs, int layers) {
     std::ostringstream json;
     json << R"({"groups": [{"name": "Test group", "programs": [)";
     for (int i = 0; i < programs; ++i) {
-        json << (i ? "," : "") << R"({"name": "Program )" << i
-             << R"(", "layers": [{"name": "Clip", "kind": "video", "durationMs": 60000}]})";
+        json << (i ? "," : "") << R"({"name": "Program )" << i << R"(", "layers": [)";
+        for (int layer = 0; layer < layers; ++layer) {
+            json << (layer ? "," : "") << R"({"name": "Clip )" << layer
+                 << R"(", "kind": "video", "durationMs": 60000})";
+        }
+        json << "]}";
     }
     json << "]}]}";
     return json.str();

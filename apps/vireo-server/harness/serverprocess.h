@@ -15,8 +15,8 @@ namespace vireo::server::testing {
 uint16_t freePort(int socketType);
 
 // A project with one group of `programs` programs named "Program 0", "Program 1", ...
-// each with one video layer.
-std::string projectJson(int programs);
+// each with `layers` video layers.
+std::string projectJson(int programs, int layers = 1);
 
 // vireo-server running as a child process with its own settings and project in a
 // temporary folder. The destructor stops it if the test did not.

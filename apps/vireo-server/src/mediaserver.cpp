@@ -6,12 +6,15 @@
 #include <orlacentralcontrolprotocol/centralcontrolprotocolproxy.h>
 #include <tkspdlog/tklog.h>
 #include <vireohost/globalctrl.h>
+#include <vireohost/linkmgr.h>
 #include <vireohost/mediaengine.h>
 #include <vireohost/orlasettings.h>
 #include <vireohost/outputlayoutmgr.h>
+#include <vireohost/outputmgr.h>
 #include <vireohost/programdispatch.h>
 #include <vireohost/projectloader.h>
 #include <vireohost/qtruntime.h>
+#include <vireohost/timeline.h>
 
 #include "channelstartwatch.h"
 
@@ -67,7 +70,12 @@ bool MediaServer::start(const ServerOptions& options) {
     _proxy->setProgramDispatch(_engine->programDispatch());
     _proxy->setMediaOutputLayoutMgr(_engine->outputLayoutMgr());
     _proxy->setGlobalCtrl(_engine->globalCtrl());
+    _proxy->setOutputMgr(_engine->outputMgr());
+    _proxy->setTimelineDispatch(_engine->timeline());
+    _proxy->setLinkMgr(_engine->linkMgr());
     _proxy->setOrlaSettings(_settings.get());
+    // Controllers learn the stage scale from the host's reports, the first one included.
+    _engine->globalCtrl()->announceStageScale();
 
     const auto tcp = _settings->tcpPortInfo();
     const auto udp = _settings->udpPortInfo();
@@ -92,6 +100,9 @@ bool MediaServer::start(const ServerOptions& options) {
 void MediaServer::stop() {
     if (_proxy) {
         _proxy->unsetOrlaSettings();
+        _proxy->unsetLinkMgr();
+        _proxy->unsetTimelineDispatch();
+        _proxy->unsetOutputMgr();
         _proxy->unsetGlobalCtrl();
         _proxy->unsetMediaOutputLayoutMgr();
         _proxy->unsetProgramDispatch();
