@@ -186,17 +186,26 @@ TEST_F(GlobalOutputWithoutControlTest, NamesTheMissingControl) {
     EXPECT_TRUE(log.messages(spdlog::level::info).empty());
 }
 
-// The steps look for the control as the request arrives and post nothing without it.
+// The steps look for the control as the request arrives and post nothing without it; the
+// warning names the request all the same.
 TEST_F(GlobalOutputWithoutControlTest, StepsAreNotPosted) {
     const struct {
         uint16_t type;
         std::string payload;
-    } cases[] = {{328, u16(5)}, {329, u16(5)}, {391, bytesOf({1, 5})}};
+        const char* location;
+    } cases[] = {
+        {328, u16(5), "globaloutput.cpp:globalVolumeAdd()#"},
+        {329, u16(5), "globaloutput.cpp:globalVolumeReduce()#"},
+        {391, bytesOf({1, 5}), "globaloutput.cpp:setGlobalBrightness()#"},
+    };
     for (const auto& c : cases) {
         log.clear();
         deliver(c.type, c.payload);
         EXPECT_EQ(log.messages(spdlog::level::warn), std::vector<std::string>{"globalCtrl is null"})
             << c.type;
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), 1u) << c.type;
+        EXPECT_NE(lines[0].text.find(c.location), std::string::npos) << lines[0].text;
         EXPECT_FALSE(runtime.waitForQueued(1, std::chrono::milliseconds(0))) << c.type;
     }
 }

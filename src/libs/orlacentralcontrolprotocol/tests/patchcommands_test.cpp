@@ -1,8 +1,10 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "doubles/listedlayouts.h"
 #include "doubles/stagefixture.h"
 
 namespace orla::centralcontrol {
@@ -10,6 +12,7 @@ namespace {
 
 using orla::mediaoutput::GlobalCommonInfo;
 using orla::mediaoutput::OutputInfo;
+using orla::mediaoutput::PatchGeometry;
 using namespace testing;
 
 // The 174-byte lock requests (324, 331).
@@ -46,6 +49,24 @@ TEST_F(PatchCommandsTest, LevelCommandsRestackTheLayer) {
     EXPECT_EQ(log.messages(spdlog::level::warn), std::vector<std::string>{"outPatch is null"});
 }
 
+// With three layers each level operation takes the bottom layer somewhere else, so every code
+// is seen to pass its own operation: 313 up one, 311 to the top, 314 down one, 312 to the bottom.
+TEST_F(PatchCommandsTest, EachLevelCodePassesItsOwnOperation) {
+    show.engine.addLayer(show.p1, SmallShow::layer("p1 third", 1));
+    const struct {
+        uint16_t type;
+        int32_t hostLevel;
+        uint16_t controllerLevel;
+    } steps[] = {{313, 2, 1}, {311, 3, 0}, {314, 2, 1}, {312, 1, 2}};
+    for (const auto& step : steps) {
+        clearChannelLogs();
+        request(step.type, namedLayer(0));
+        EXPECT_EQ(patchOf(show.p1, 0)->level(), step.hostLevel) << step.type;
+        EXPECT_EQ(answers(), std::vector<std::string>{u16(step.type) + hex("01 00 01")});
+        EXPECT_EQ(broadcasts(), std::vector<std::string>{bottomGeometry(step.controllerLevel)});
+    }
+}
+
 TEST_F(PatchCommandsTest, AspectRatioLockFollowsTheRequest) {
     numberPrograms();
     const std::string ratioNotice =
@@ -80,6 +101,68 @@ TEST_F(PatchCommandsTest, ALockedLayerKeepsItsAspectRatio) {
     EXPECT_FALSE(patchOf(show.p1, 1)->geometry().ratioLocked);
     EXPECT_EQ(answers(), std::vector<std::string>{hex("44 01 05 00 01 01 00 00 00")});
     EXPECT_TRUE(broadcasts().empty());
+}
+
+// The record the aspect-ratio lock writes, read back from a host that keeps it as written: the
+// flag, the lock mode (0 locked, -1 free), width / height and the change mark; then every
+// controller hears the flag and ratio. A patch without height has no ratio: 0 is written,
+// not an infinite one.
+TEST_F(PatchCommandsTest, AspectRatioLockWritesTheRatioRecord) {
+    numberPrograms();
+    const PatchGeometry free{0, 0, 1920, 1080, 0, false, -1, 0.0f, false};
+    const PatchGeometry kept{0, 0, 1920, 1080, 0, true, 0, 1920.0f / 1080.0f, false};
+    const PatchGeometry flat{0, 0, 1920, 0, 0, false, -1, 0.0f, false};
+    const struct {
+        PatchGeometry before;
+        std::string payload;
+        PatchGeometry after;
+        std::string notice;
+    } cases[] = {
+        {free, lockRequest(0, 0, 1, true),
+         PatchGeometry{0, 0, 1920, 1080, 0, true, 0, 1920.0f / 1080.0f, true},
+         hex("88 01 0E 00 01 00 00 00 00 00 00 00 00 01") + f32(1920.0f / 1080.0f)},
+        {kept, lockRequest(0, 0, 1, false),
+         PatchGeometry{0, 0, 1920, 1080, 0, false, -1, 1920.0f / 1080.0f, true},
+         hex("88 01 0E 00 01 00 00 00 00 00 00 00 00 00") + f32(1920.0f / 1080.0f)},
+        {flat, lockRequest(0, 0, 1, true), PatchGeometry{0, 0, 1920, 0, 0, true, 0, 0.0f, true},
+         hex("88 01 0E 00 01 00 00 00 00 00 00 00 00 01") + f32(0.0f)},
+        {free, lockRequest(0, 0, 2, true), free,
+         hex("88 01 0E 00 01 00 00 00 00 00 00 00 00 00") + f32(0.0f)},
+    };
+    for (const auto& c : cases) {
+        const auto layouts = std::make_shared<ListedLayouts>(
+            show.p1, std::vector<uint64_t>{show.p1Bottom}, c.before);
+        proxy->setMediaOutputLayoutMgr(layouts);
+        clearChannelLogs();
+        request(324, c.payload);
+        const PatchGeometry written = layouts->patch(0)->geometry();
+        EXPECT_EQ(std::make_tuple(written.ratioLocked, written.lockMode, written.ratio,
+                                  written.changed, written.width, written.height),
+                  std::make_tuple(c.after.ratioLocked, c.after.lockMode, c.after.ratio,
+                                  c.after.changed, c.after.width, c.after.height))
+            << c.payload[44] + 0 << '/' << c.payload[45] + 0;
+        EXPECT_EQ(answers(), std::vector<std::string>{hex("44 01 05 00 01 00 00 00 00")});
+        EXPECT_EQ(broadcasts(), std::vector<std::string>{c.notice});
+    }
+    EXPECT_TRUE(log.messages(spdlog::level::warn).empty());
+}
+
+// A lock request that names no layer of a program the controllers know, or asks for no change,
+// is not answered and changes nothing.
+TEST_F(PatchCommandsTest, LayerLockRequestsThatChangeNothing) {
+    numberPrograms();
+    const std::string cases[] = {
+        lockRequest(5, 0, 1, true),  // no layer 5
+        lockRequest(1, 7, 1, true),  // no program numbered 7
+        lockRequest(1, 0, 2, true),  // not an action
+        lockRequest(1, 0, 0, true),
+    };
+    for (const auto& payload : cases) {
+        request(331, payload);
+        EXPECT_FALSE(patchOf(show.p1, 1)->isLocked());
+        EXPECT_TRUE(tcp->log.calls().empty());
+    }
+    EXPECT_TRUE(log.messages(spdlog::level::warn).empty());
 }
 
 // While the operator guards the locks, the request is refused and every controller hears the
@@ -152,6 +235,39 @@ TEST_F(StageScaleTest, StepsReachTheHostAndItsScaleReachesEveryController) {
         request(308, "");
         EXPECT_EQ(answers(), std::vector<std::string>{hex("34 01 09 00 01") + i32(step.width) +
                                                       i32(step.height)});
+    }
+}
+
+// What a step asks of the host: kind 3 up or 4 down, the step as the amount, and every patch
+// (all ones). The 36 leading bytes carry nothing.
+TEST_F(StageScaleTest, StepsAskTheHostWithTheStepAsSent) {
+    std::vector<GlobalCommonInfo> asked;
+    sigslot::scoped_connection watching =
+        show.engine.globalCtrl()->generalCommand.connect([&asked](const GlobalCommonInfo& command) {
+            if (command.type == GlobalCommonInfo::StageScaleUp ||
+                command.type == GlobalCommonInfo::StageScaleDown) {
+                asked.push_back(command);
+            }
+        });
+    const struct {
+        uint16_t type;
+        std::string payload;
+        int32_t kind;
+        int32_t amount;
+    } cases[] = {
+        {317, namedLayer(10), GlobalCommonInfo::StageScaleUp, 10},
+        {318, namedLayer(65535), GlobalCommonInfo::StageScaleDown, 65535},
+        {317, field("cam", 32) + i32(-1) + u16(7), GlobalCommonInfo::StageScaleUp, 7},
+    };
+    for (const auto& c : cases) {
+        asked.clear();
+        request(c.type, c.payload);
+        ASSERT_EQ(asked.size(), 1u) << c.type;
+        EXPECT_EQ(std::make_tuple(asked[0].type, asked[0].amount, asked[0].patchId, asked[0].value,
+                                  asked[0].resourceId),
+                  std::make_tuple(c.kind, c.amount, std::numeric_limits<uint64_t>::max(), 0.0f,
+                                  uint64_t{0}))
+            << c.type;
     }
 }
 

@@ -8,20 +8,17 @@
 
 #include "core/requestareas.h"
 #include "doubles/corefixture.h"
+#include "doubles/listedlayouts.h"
 #include "doubles/smallshow.h"
 #include "doubles/stagefixture.h"
 
 namespace orla::centralcontrol {
 namespace {
 
-using orla::mediadispatch::kStageMode;
-using orla::mediaoutput::IMediaOutputLayoutMgr;
-using orla::mediaoutput::IOutputLayout;
-using orla::mediaoutput::IOutputPatch;
-using orla::mediaoutput::IOutputPatchManager;
 using testing::bytesOf;
 using testing::CoreFixture;
 using testing::i32;
+using testing::ListedLayouts;
 using testing::SmallShow;
 using testing::StageFixture;
 using testing::u16;
@@ -200,92 +197,6 @@ TEST_F(PresentationTest, JumpAsksThePresentationForThePage) {
     EXPECT_TRUE(log.messages(spdlog::level::warn).empty());
     EXPECT_TRUE(answers().empty());
 }
-
-// Output layouts the test lays out itself: the patches of one program's layout show the listed
-// program medias, in index order. The in-memory engine shows a program media on one patch
-// only; a host may show it on several.
-class ListedLayouts final : public IMediaOutputLayoutMgr {
-public:
-    ListedLayouts(uint64_t programId, const std::vector<uint64_t>& shown)
-        : _layout(std::make_shared<Layout>(programId, shown)) {}
-
-    int32_t editingMode() const override { return kStageMode; }
-    void switchEditingMode(int32_t) override {}
-    std::shared_ptr<IOutputLayout> layout(uint64_t programId) const override {
-        return programId == _layout->programId() ? _layout : nullptr;
-    }
-    bool followsCurrentProgram(uint64_t) const override { return false; }
-    void setPatchesLocked(const std::vector<uint64_t>&, bool) override {}
-
-private:
-    class Patch final : public IOutputPatch {
-    public:
-        Patch(uint64_t id, uint64_t programMediaId) : _id(id), _programMediaId(programMediaId) {}
-        uint64_t id() const override { return _id; }
-        uint64_t programMediaId() const override { return _programMediaId; }
-        orla::mediaoutput::PatchGeometry geometry() const override { return {}; }
-        void setGeometry(const orla::mediaoutput::PatchGeometry&) override {}
-        int32_t level() const override { return 0; }
-        bool isLocked() const override { return false; }
-
-    private:
-        const uint64_t _id;
-        const uint64_t _programMediaId;
-    };
-
-    class Patches final : public IOutputPatchManager {
-    public:
-        explicit Patches(const std::vector<uint64_t>& shown) {
-            for (const uint64_t programMediaId : shown) {
-                _patches.push_back(std::make_shared<Patch>(9000 + _patches.size(), programMediaId));
-            }
-        }
-        int32_t patchCount() const override { return static_cast<int32_t>(_patches.size()); }
-        std::shared_ptr<IOutputPatch> patchAt(int32_t index) const override {
-            return index >= 0 && index < patchCount() ? _patches[index] : nullptr;
-        }
-        int32_t indexOf(uint64_t patchId) const override {
-            for (int32_t i = 0; i < patchCount(); ++i) {
-                if (_patches[i]->id() == patchId) {
-                    return i;
-                }
-            }
-            return -1;
-        }
-        std::vector<std::shared_ptr<IOutputPatch>> patches() const override {
-            return {_patches.begin(), _patches.end()};
-        }
-        std::vector<std::shared_ptr<IOutputPatch>> patchesShowing(
-            uint64_t programMediaId) const override {
-            std::vector<std::shared_ptr<IOutputPatch>> showing;
-            for (const auto& patch : _patches) {
-                if (patch->programMediaId() == programMediaId) {
-                    showing.push_back(patch);
-                }
-            }
-            return showing;
-        }
-        int32_t firstSelectedIndex() const override { return -1; }
-        void applyLevel(uint64_t, int32_t) override {}
-
-    private:
-        std::vector<std::shared_ptr<Patch>> _patches;
-    };
-
-    class Layout final : public IOutputLayout {
-    public:
-        Layout(uint64_t programId, const std::vector<uint64_t>& shown)
-            : _programId(programId), _patches(std::make_shared<Patches>(shown)) {}
-        uint64_t programId() const override { return _programId; }
-        std::shared_ptr<IOutputPatchManager> patchManager() const override { return _patches; }
-
-    private:
-        const uint64_t _programId;
-        const std::shared_ptr<Patches> _patches;
-    };
-
-    const std::shared_ptr<Layout> _layout;
-};
 
 // The slide change as the host reports it, straight to the area.
 class SlideReportTest : public ::testing::Test {

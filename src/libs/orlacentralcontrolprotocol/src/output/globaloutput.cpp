@@ -147,7 +147,9 @@ void GlobalOutput::setGlobalBrightness(const Request& request) {
 
 void GlobalOutput::step(const Request& request, StateChange change) const {
     if (!_context.globalCtrl()) {
-        TK_WARN("globalCtrl is null");
+        // Named after the request, like the lines of the task it would have posted.
+        const TK::LogScope scope(request.name());
+        [] { TK_WARN("globalCtrl is null"); }();
         return;
     }
     this->change(request.name(), std::move(change));
