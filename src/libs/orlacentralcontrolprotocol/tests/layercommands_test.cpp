@@ -4,6 +4,7 @@
 
 #include <vireo/mediadispatch/imedia.h>
 
+#include "doubles/hostgaps.h"
 #include "doubles/stagefixture.h"
 
 namespace orla::centralcontrol {
@@ -165,6 +166,61 @@ TEST_F(LayerCommandsTest, QueriesAnswerWhatTheLayerIs) {
         if (forced) {
             EXPECT_EQ(log.messages(spdlog::level::info).front(), "force playState is PlayingState");
         }
+    }
+}
+
+// A layer whose program media has lost its media (a host may show that while a replacement
+// loads): the questions about the media are not answered, the volume is acknowledged but set
+// nowhere; the volume and mute question is answered from the program media itself.
+TEST_F(LayerCommandsTest, ALayerWithoutItsMediaIsNotAnsweredForTheMedia) {
+    const auto dispatch = std::make_shared<DispatchWithGaps>(show.engine.programDispatch());
+    dispatch->withoutMedia = {show.p1Top};
+    proxy->setProgramDispatch(dispatch);
+
+    const struct {
+        uint16_t type;
+        std::string payload;
+        std::vector<std::string> answers;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {293, u16(1), {}, {"media is null"}},
+        {301, u16(1), {}, {"media is null"}},
+        {316, namedLayer(1) + bytesOf({40}), {hex("3C 01 01 00 01")}, {"media is null"}},
+        {322, u16(1), {hex("42 01 05 00 01 01 00 00 64")}, {}},
+        {293, u16(0), {hex("1C 00 0B 00 01 00 00 3C 00 00 00 3C 00 00 00")}, {}},
+        {301, u16(0), {hex("2D 01 07 00 01 00 00 03 00 00 00")}, {}},
+    };
+    for (const auto& c : cases) {
+        clearChannelLogs();
+        log.clear();
+        request(c.type, c.payload);
+        EXPECT_EQ(answers(), c.answers) << c.type << " for " << c.payload.size();
+        EXPECT_EQ(log.messages(spdlog::level::warn), c.warnings) << c.type;
+    }
+    EXPECT_EQ(show.engine.mediaOfLayer(show.p1Top)->volume(), 100);
+}
+
+// Remaining and total seconds are whole seconds a u32 can tell: a position past the end leaves
+// nothing remaining rather than a count that wrapped, and spans past the u32 range end there.
+TEST_F(LayerCommandsTest, ProgressStaysWithinWhatTheAnswerCanTell) {
+    const auto dispatch = std::make_shared<DispatchWithGaps>(show.engine.programDispatch());
+    proxy->setProgramDispatch(dispatch);
+    const struct {
+        int64_t durationMs, positionMs;
+        std::string answer;
+    } cases[] = {
+        {60000, 12500, hex("1C 00 0B 00 01 01 00 2F 00 00 00 3C 00 00 00")},
+        {60000, 61500, hex("1C 00 0B 00 01 01 00 00 00 00 00 3C 00 00 00")},
+        {-5000, 0, hex("1C 00 0B 00 01 01 00 00 00 00 00 00 00 00 00")},
+        {5000000000000, 0, hex("1C 00 0B 00 01 01 00 FF FF FF FF FF FF FF FF")},
+        {4294967295999, 999, hex("1C 00 0B 00 01 01 00 FF FF FF FF FF FF FF FF")},
+    };
+    for (const auto& c : cases) {
+        dispatch->medias[show.p1Top] = std::make_shared<StillMedia>(c.durationMs, c.positionMs);
+        clearChannelLogs();
+        request(293, u16(1));
+        EXPECT_EQ(answers(), std::vector<std::string>{c.answer})
+            << c.durationMs << " at " << c.positionMs;
     }
 }
 

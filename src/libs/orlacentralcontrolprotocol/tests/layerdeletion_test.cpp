@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "doubles/hostgaps.h"
 #include "doubles/stagefixture.h"
 
 namespace orla::centralcontrol {
@@ -47,6 +48,22 @@ TEST_F(LayerDeletionTest, AMissingLayerIsStillAnswered) {
     EXPECT_EQ(firstTypes(broadcasts()), kPush);
     EXPECT_EQ(log.messages(spdlog::level::warn),
               (std::vector<std::string>{"outputPatch is null", "outPatch is null"}));
+    EXPECT_EQ(layersOfP1(), 2u);
+}
+
+// A layer whose program the dispatcher no longer finds is neither deleted nor answered, and the
+// controllers are told nothing later.
+TEST_F(LayerDeletionTest, ALayerWithoutItsProgramIsNotAnswered) {
+    const auto dispatch = std::make_shared<DispatchWithGaps>(show.engine.programDispatch());
+    dispatch->unowned = {show.p1Bottom};
+    proxy->setProgramDispatch(dispatch);
+    const std::size_t timers = runtime.activeTimers();
+
+    request(291, namedLayer(0));
+    EXPECT_EQ(runtime.activeTimers(), timers);
+    runtime.advance(50);
+    EXPECT_TRUE(tcp->log.calls().empty());
+    EXPECT_EQ(log.messages(spdlog::level::warn), std::vector<std::string>{"programLayer is null"});
     EXPECT_EQ(layersOfP1(), 2u);
 }
 

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "doubles/hostgaps.h"
 #include "doubles/stagefixture.h"
 
 namespace orla::centralcontrol {
@@ -82,6 +83,32 @@ TEST_F(LayerGeometryTest, PatchListsArePushedOncePerLayer) {
             expected.insert(expected.end(), kPush.begin(), kPush.end());
         }
         EXPECT_EQ(typesOf(broadcasts()), expected) << step.layer;
+    }
+}
+
+// The dispatcher may come to report a layer's program media under another id than the program
+// knows it by (the host swapped the object behind the layer): each new id pushes the patch lists
+// again, the same id again does not.
+TEST_F(LayerGeometryTest, PatchListsArePushedAgainWhenTheDispatchersIdChanges) {
+    const auto dispatch = std::make_shared<DispatchWithGaps>(show.engine.programDispatch());
+    proxy->setProgramDispatch(dispatch);
+    const struct {
+        uint64_t reported;  // 0: the program's own id
+        std::size_t pushes;
+    } steps[] = {{0, 1}, {0, 0}, {77, 1}, {77, 0}, {78, 1}, {0, 1}};
+    for (const auto& step : steps) {
+        dispatch->reportedIds.clear();
+        if (step.reported != 0) {
+            dispatch->reportedIds[show.p1Top] = step.reported;
+        }
+        clearChannelLogs();
+        request(282, change("", 1, 0, 0, 100, 100, 0));
+        std::vector<std::vector<uint16_t>> expected{{13}};
+        for (std::size_t i = 0; i < step.pushes; ++i) {
+            expected.insert(expected.end(), kPush.begin(), kPush.end());
+        }
+        EXPECT_EQ(typesOf(broadcasts()), expected) << step.reported;
+        EXPECT_EQ(answers(), std::vector<std::string>{hex("1A 01 03 00 01 01 00")});
     }
 }
 

@@ -112,6 +112,36 @@ TEST_F(MediaReplaceTest, RequestsWithoutAResourceIdentifierDoNothing) {
     EXPECT_EQ(answers(), std::vector<std::string>{hex("2E 00 04 00 00 00 FF FF")});
 }
 
+// A result the host reports when no controller asked for a replacement has nobody to be
+// answered to, but the layer is still reported 150 ms later: the whole program after a failure,
+// the layer at the stored index (none yet: -1) after a success.
+TEST_F(MediaReplaceTest, AResultNobodyAskedForIsStillReported) {
+    const struct {
+        bool success;
+        std::vector<uint16_t> broadcasts;  // first frame type of each
+    } cases[] = {{false, {50, 79, 75}}, {true, {}}};
+    for (const auto& c : cases) {
+        clearChannelLogs();
+        log.clear();
+        GlobalCommonInfo result;
+        result.type = GlobalCommonInfo::ReplaceMediaResult;
+        result.success = c.success;
+        show.engine.globalCtrl()->generalCommand(result);
+        EXPECT_TRUE(tcp->log.calls().empty());
+        EXPECT_EQ(log.messages(spdlog::level::warn),
+                  std::vector<std::string>{"Unknown protocol type: 3"});
+        runtime.advance(149);
+        EXPECT_TRUE(tcp->log.calls().empty());
+        runtime.advance(1);
+        std::vector<uint16_t> types;
+        for (const auto& sent : broadcasts()) {
+            types.push_back(wire::FrameHeader::read(wire::ByteView(sent))->type);
+        }
+        EXPECT_EQ(types, c.broadcasts) << c.success;
+        EXPECT_EQ(log.messages(spdlog::level::warn).back(), "outPatch is null");
+    }
+}
+
 TEST_F(MediaReplaceTest, AMissingLayerOrGlobalControlStopsTheRequest) {
     request(284, replaceRequest(4, false, "5001"));
     EXPECT_EQ(log.messages(spdlog::level::warn), std::vector<std::string>{"outputPatch is null"});

@@ -1,8 +1,10 @@
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "doubles/stagefixture.h"
+#include "patches/recordframes.h"
 
 namespace orla::centralcontrol {
 namespace {
@@ -85,8 +87,8 @@ TEST_F(PatchReportsTest, ProgramsWithoutANumberAreReportedAsMinusOne) {
     EXPECT_EQ(answerTo(372, ""), hex("61 00 0F 00 FF FF FF FF 00 FF FF FF FF 00 FF FF FF FF 00"));
 }
 
-// The resource identifier is told as decimal text; a name the 300-byte field cannot hold whole
-// is left out.
+// The resource identifier is told as decimal text; a name fills its 300-byte field whole when it
+// is that long (no terminator then), and one longer is left out.
 TEST_F(PatchReportsTest, LayerTextsAreSentWholeOrNotAtAll) {
     vireo::host::ResourceSpec clip;
     clip.id = 18446744073709551615u;
@@ -98,13 +100,16 @@ TEST_F(PatchReportsTest, LayerTextsAreSentWholeOrNotAtAll) {
     show.engine.addLayer(show.p3, layer);
     layer.name = std::string(300, 'n');
     show.engine.addLayer(show.p3, layer);
+    layer.name = std::string(301, 'n');
+    show.engine.addLayer(show.p3, layer);
     numberPrograms();
 
     const auto frames = framesIn(answerTo(295, i32(2)));
     ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[1], hex("1E 00 D0 02") +
-                             detail("18446744073709551615", layer.name.substr(1), 0, 1) +
-                             detail("18446744073709551615", "", 1, 0));
+    EXPECT_EQ(frames[1], hex("1E 00 38 04") +
+                             detail("18446744073709551615", std::string(299, 'n'), 0, 2) +
+                             detail("18446744073709551615", std::string(300, 'n'), 1, 1) +
+                             detail("18446744073709551615", "", 2, 0));
 }
 
 // A frame's length has 16 bits: 182 layer details fill one, so 183 go out in two frames of
@@ -205,6 +210,111 @@ TEST_F(PatchReportsTest, FollowersArePushedAsTheProgramOnStage) {
     runtime.runPending();
     ASSERT_FALSE(broadcasts().empty());
     EXPECT_EQ(broadcasts().front().substr(0, 11), hex("32 00 29 00 01 02 00 00 00 00 00"));
+}
+
+}  // namespace
+}  // namespace orla::centralcontrol
+
+namespace orla::centralcontrol {
+namespace {
+
+using namespace testing;
+
+class PatchNoticeFaultsTest : public StageFixture {};
+
+// A host report about a patch its program's layout does not hold names no layer index: it is
+// logged and nobody is told.
+TEST_F(PatchNoticeFaultsTest, APatchOutsideItsLayoutIsNotReported) {
+    ternSwitch();
+    const auto layouts = show.engine.outputLayoutMgr();
+    const uint64_t stranger = 4242;
+    const std::function<void()> reports[] = {
+        [&] {
+            orla::mediaoutput::PatchPropertyInfo changed;
+            changed.programId = show.p1;
+            changed.patchId = stranger;
+            layouts->patchPropertyChanged(changed);
+        },
+        [&] {
+            orla::mediaoutput::PatchPropertyInfo changed;
+            changed.kind = orla::mediaoutput::PatchPropertyInfo::AspectRatio;
+            changed.programId = show.p1;
+            changed.patchId = stranger;
+            layouts->patchPropertyChanged(changed);
+        },
+        [&] { layouts->outputPatchLockedChanged(show.p1, stranger, true); },
+    };
+    for (const auto& report : reports) {
+        log.clear();
+        report();
+        runtime.runPending();
+        EXPECT_TRUE(tcp->log.calls().empty());
+        EXPECT_EQ(log.messages(spdlog::level::warn),
+                  std::vector<std::string>{"index is illegality"});
+    }
+}
+
+// Record frames never claim more than they carry: a frame takes whole records up to the 65535
+// bytes its length can tell, the next ones go in further frames of the same type, and an empty
+// list is one empty frame.
+TEST(RecordFrames, WholeRecordsUpToWhatALengthCanTell) {
+    const struct {
+        std::size_t records;
+        std::size_t recordSize;
+        std::vector<std::string> heads;  // header of each frame
+    } cases[] = {
+        {0, 360, {hex("1E 00 00 00")}},
+        {1, 360, {hex("1E 00 68 01")}},
+        {182, 360, {hex("1E 00 F0 FF")}},
+        {183, 360, {hex("1E 00 F0 FF"), hex("1E 00 68 01")}},
+        {365, 360, {hex("1E 00 F0 FF"), hex("1E 00 F0 FF"), hex("1E 00 68 01")}},
+        {13107, 5, {hex("1E 00 FF FF")}},
+        {13108, 5, {hex("1E 00 FF FF"), hex("1E 00 05 00")}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> records;
+        for (std::size_t i = 0; i < c.records; ++i) {
+            records.push_back(std::string(c.recordSize, static_cast<char>(i % 251)));
+        }
+        const std::string sent = recordFrames(30, records);
+        std::vector<std::string> heads;
+        std::string carried;
+        for (const auto& frame : framesIn(sent)) {
+            heads.push_back(frame.substr(0, 4));
+            carried += frame.substr(4);
+        }
+        EXPECT_EQ(heads, c.heads) << c.records << " of " << c.recordSize;
+        std::string all;
+        for (const auto& record : records) {
+            all += record;
+        }
+        EXPECT_EQ(carried, all) << c.records << " of " << c.recordSize;
+        EXPECT_EQ(sent.size(), all.size() + 4 * c.heads.size());
+    }
+}
+
+// A report's head counts its records in 16 bits: a longer list is cut to what the count tells,
+// and said so, rather than sent with a count that wrapped.
+TEST(RecordFrames, ACountPastSixteenBitsIsCutAndLogged) {
+    TK::testing::LogCapture log;
+    const struct {
+        std::size_t records;
+        uint16_t count;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {0, 0, {}},
+        {65535, 65535, {}},
+        {65536,
+         65535,
+         {"lock list: 65536 records, a count tells 65535 at most; the rest are not sent"}},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        std::vector<std::string> records(c.records, std::string(5, '\0'));
+        EXPECT_EQ(countRecords(records, "lock list"), c.count) << c.records;
+        EXPECT_EQ(records.size(), c.count);
+        EXPECT_EQ(log.messages(spdlog::level::warn), c.warnings) << c.records;
+    }
 }
 
 }  // namespace

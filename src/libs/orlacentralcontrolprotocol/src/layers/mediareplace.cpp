@@ -83,10 +83,9 @@ void MediaReplace::replace(const wire::ReplaceMediaRequest& request, const RecvM
 }
 
 void MediaReplace::replaced(const GlobalCommonInfo& result) {
-    if (_replaceSender.channel() == ChannelType::None) {
-        TK_DEBUG("a replacement result, but no replacement was asked for");
-        return;
-    }
+    // A result nobody here asked for (the host's own replacement, or a second result) still
+    // goes to the last requester, if any; with none the send path names the empty record. The
+    // layer is reported all the same, for the host did change it.
     uint16_t layer = kNoLayer;
     if (result.success) {
         layer = _replaceLayerIndex < 0 ? kNewLayer : static_cast<uint16_t>(_replaceLayerIndex);

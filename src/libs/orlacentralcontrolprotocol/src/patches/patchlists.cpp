@@ -77,11 +77,13 @@ wire::LayerDetail detailOf(uint16_t position, const IOutputPatch& patch, int32_t
     detail.rotation = static_cast<uint16_t>(truncated(geometry.rotation));
     detail.level = static_cast<uint16_t>(controllerLevel(patchCount, patch.level()));
     if (media) {
-        // 0 names no resource. A name the field cannot hold whole is left out, not sent cut.
+        // 0 names no resource; a u64 in decimal (20 digits at most) always fits its 38 bytes.
+        // A name as long as its field fills it without a terminator; a longer one is left out
+        // rather than sent cut.
         if (const uint64_t resource = media->resourceId(); resource != 0) {
             detail.resource = std::to_string(resource);
         }
-        if (auto name = media->name(); name.size() < kNameFieldSize) {
+        if (auto name = media->name(); name.size() <= kNameFieldSize) {
             detail.name = std::move(name);
         }
     }

@@ -136,6 +136,16 @@ TEST(Records, FieldsStandWhereControllersReadThem) {
               std::string("DIRuzidi") + std::string(28, '\0') + bytesOf({100, 0}));
 }
 
+// The texts of a layer detail fill their areas whole, with no terminator, when they are as long
+// as the areas, and read back whole.
+TEST(Records, LayerDetailTextsMayFillTheirAreas) {
+    const LayerDetail full{std::string(38, '7'), std::string(300, 'n'), 1, 2, 3, 4, 5, 6, 7};
+    const std::string bytes = encode(full);
+    EXPECT_EQ(bytes.substr(0, 338), std::string(38, '7') + std::string(300, 'n'));
+    EXPECT_EQ(bytes.substr(338, 2), bytesOf({1, 0}));
+    expectRoundTrip(full, 360);
+}
+
 TEST(Records, ShortReplaceRequestsReadTheirMissingTailAsZeros) {
     const std::string full = encode(ReplaceMediaRequest{2, 7, 8, true, "1234"});
     EXPECT_EQ(encode(*decodeReplaceMedia(ByteView(full))), full);

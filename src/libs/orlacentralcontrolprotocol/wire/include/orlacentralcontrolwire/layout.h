@@ -36,6 +36,7 @@ struct NumberField {
 
 enum class TextKind : uint8_t {
     Terminated,  // NUL-terminated text in a zero-filled area, at most size - 1 characters
+    Padded,      // text in a zero-filled area that it may fill whole, without a terminator
     Raw,         // exactly the area's bytes, kept whole
 };
 
@@ -61,6 +62,13 @@ constexpr NumberField<Record, Value> number(const char* name, Value Record::*mem
 template <typename Record>
 constexpr TextField<Record> text(const char* name, std::string Record::*member, std::size_t size) {
     return {name, member, size, TextKind::Terminated};
+}
+// Text that fills the area whole when it is as long as the area; cut when longer, so a writer
+// that must not send a cut text checks the length itself.
+template <typename Record>
+constexpr TextField<Record> padded(const char* name, std::string Record::*member,
+                                   std::size_t size) {
+    return {name, member, size, TextKind::Padded};
 }
 template <typename Record>
 constexpr TextField<Record> raw(const char* name, std::string Record::*member, std::size_t size) {
@@ -155,7 +163,7 @@ void get(ByteView in, std::size_t at, Record& record, const NumberField<Record, 
 }
 template <typename Record>
 void get(ByteView in, std::size_t at, Record& record, const TextField<Record>& field) {
-    record.*field.member = field.kind == TextKind::Terminated
+    record.*field.member = field.kind != TextKind::Raw
                                ? in.text(at, field.size).value()
                                : std::string(in.sub(at, field.size).value().bytes());
 }

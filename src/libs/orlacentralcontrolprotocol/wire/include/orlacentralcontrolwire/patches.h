@@ -31,7 +31,8 @@ struct Layout<ProgramDetailsHeader> {
                         number("groupPosition", &ProgramDetailsHeader::groupPosition));
 };
 
-// One layer of the program details (the records of type 30, back to back).
+// One layer of the program details (the records of type 30, back to back). Its texts fill
+// their areas whole when they are as long as them; longer ones are not sent at all.
 struct LayerDetail {
     std::string resource;  // decimal identifier; empty when unknown or too long
     std::string name;      // empty when unknown or too long
@@ -47,7 +48,7 @@ template <>
 struct Layout<LayerDetail> {
     static constexpr const char* name = "layer detail";
     static constexpr auto fields = std::make_tuple(
-        text("resource", &LayerDetail::resource, 38), text("name", &LayerDetail::name, 300),
+        padded("resource", &LayerDetail::resource, 38), padded("name", &LayerDetail::name, 300),
         number("position", &LayerDetail::position), number("x", &LayerDetail::x),
         number("y", &LayerDetail::y), number("width", &LayerDetail::width),
         number("height", &LayerDetail::height), number("rotation", &LayerDetail::rotation),
