@@ -9,15 +9,6 @@ namespace {
 
 using namespace testing;
 
-// The type of the first frame of each send.
-std::vector<uint16_t> firstTypes(const std::vector<std::string>& sends) {
-    std::vector<uint16_t> types;
-    for (const auto& sent : sends) {
-        types.push_back(wire::FrameHeader::read(wire::ByteView(sent))->type);
-    }
-    return types;
-}
-
 const std::vector<uint16_t> kPush{50, 79, 75};
 
 class LayerDeletionTest : public StageFixture {

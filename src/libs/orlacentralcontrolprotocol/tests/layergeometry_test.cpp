@@ -24,7 +24,7 @@ std::vector<std::vector<uint16_t>> typesOf(const std::vector<std::string>& sends
     for (const auto& sent : sends) {
         types.emplace_back();
         for (const auto& frame : framesIn(sent)) {
-            types.back().push_back(wire::FrameHeader::read(wire::ByteView(frame))->type);
+            types.back().push_back(typeOf(frame));
         }
     }
     return types;

@@ -133,11 +133,7 @@ TEST_F(MediaReplaceTest, AResultNobodyAskedForIsStillReported) {
         runtime.advance(149);
         EXPECT_TRUE(tcp->log.calls().empty());
         runtime.advance(1);
-        std::vector<uint16_t> types;
-        for (const auto& sent : broadcasts()) {
-            types.push_back(wire::FrameHeader::read(wire::ByteView(sent))->type);
-        }
-        EXPECT_EQ(types, c.broadcasts) << c.success;
+        EXPECT_EQ(firstTypes(broadcasts()), c.broadcasts) << c.success;
         EXPECT_EQ(log.messages(spdlog::level::warn).back(), "outPatch is null");
     }
 }

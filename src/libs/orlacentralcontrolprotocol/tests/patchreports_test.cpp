@@ -23,10 +23,6 @@ std::string listHead(uint16_t type, bool found, uint16_t count, int32_t number) 
     return u16(type) + hex("07 00") + bytesOf({found ? 1 : 0}) + u16(count) + i32(number);
 }
 
-uint16_t typeOf(const std::string& frame) {
-    return wire::FrameHeader::read(wire::ByteView(frame))->type;
-}
-
 class PatchReportsTest : public StageFixture {
 protected:
     std::string answerTo(uint16_t type, const std::string& payload) {
@@ -163,11 +159,7 @@ TEST_F(PatchReportsTest, HostPatchChangesReachControllersInTernMode) {
 
     ternSwitch();
     hostChanges(false);
-    std::vector<uint16_t> atOnce;
-    for (const auto& sent : broadcasts()) {
-        atOnce.push_back(typeOf(sent));
-    }
-    EXPECT_EQ(atOnce, std::vector<uint16_t>{13});
+    EXPECT_EQ(firstTypes(broadcasts()), std::vector<uint16_t>{13});
     runtime.runPending();
     const auto sent = broadcasts();
     ASSERT_EQ(sent.size(), 5u);
@@ -211,14 +203,6 @@ TEST_F(PatchReportsTest, FollowersArePushedAsTheProgramOnStage) {
     ASSERT_FALSE(broadcasts().empty());
     EXPECT_EQ(broadcasts().front().substr(0, 11), hex("32 00 29 00 01 02 00 00 00 00 00"));
 }
-
-}  // namespace
-}  // namespace orla::centralcontrol
-
-namespace orla::centralcontrol {
-namespace {
-
-using namespace testing;
 
 class PatchNoticeFaultsTest : public StageFixture {};
 

@@ -7,7 +7,6 @@
 #include "layers/layerdeletion.h"
 #include "layers/layergeometry.h"
 #include "layers/layerqueries.h"
-#include "layers/layerstate.h"
 #include "layers/mediareplace.h"
 #include "output/globaloutput.h"
 #include "patches/outputangle.h"
@@ -37,7 +36,7 @@ struct RequestAreas {
           presentations(context),
           timeline(context),
           patchNotices(context),
-          layerGeometry(context, layerState, patchNotices),
+          layerGeometry(context, patchNotices),
           layerCommands(context),
           layerDeletion(context, patchNotices),
           layerQueries(context),
@@ -75,8 +74,7 @@ struct RequestAreas {
     GlobalOutput globalOutput;
     PresentationControl presentations;
     TimelineControl timeline;
-    // What the layer and patch requests remember, and the reports they share.
-    LayerState layerState;
+    // The reports the layer and patch requests share.
     PatchNotices patchNotices;
     LayerGeometry layerGeometry;
     LayerCommands layerCommands;

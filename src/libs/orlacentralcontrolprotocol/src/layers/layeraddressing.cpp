@@ -1,5 +1,7 @@
 #include "layers/layeraddressing.h"
 
+#include <algorithm>
+
 #include <tkspdlog/tklog.h>
 
 #include "programs/programlookups.h"
@@ -100,6 +102,34 @@ std::shared_ptr<orla::mediadispatch::IProgramMedia> LayerAddressing::findProgram
         TK_WARN("programMedia is null");
     }
     return media;
+}
+
+std::shared_ptr<orla::mediadispatch::IProgramMedia> LayerAddressing::stageMediaAt(
+    int32_t layerIndex) const {
+    uint64_t programId = 0;
+    return findProgramMedia(-1, programId, layerIndex);
+}
+
+std::vector<std::shared_ptr<orla::mediadispatch::IProgramMedia>>
+LayerAddressing::dispatcherLayerMedias(int32_t layerIndex) const {
+    std::vector<std::shared_ptr<orla::mediadispatch::IProgramMedia>> medias;
+    const auto dispatch = _context.programDispatch();
+    if (!dispatch) {
+        TK_WARN("programDispatch is null");
+        return medias;
+    }
+    const auto layer = dispatch->layerAt(layerIndex);
+    if (!layer) {
+        TK_WARN("sharedLayer is null");
+        return medias;
+    }
+    layer->programMedias(medias, dispatch->editingMode());
+    medias.erase(std::remove(medias.begin(), medias.end(), nullptr), medias.end());
+    return medias;
+}
+
+bool LayerAddressing::countsPatches(const RecvMsgStru& sender) const {
+    return sender.channel() == ChannelType::Tcp && _context.state().ternSwitchMode;
 }
 
 }  // namespace orla::centralcontrol

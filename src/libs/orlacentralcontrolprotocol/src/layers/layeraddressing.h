@@ -4,11 +4,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <orla/mediadispatch/iprogram.h>
 #include <orla/mediaoutput/imediaoutputlayoutmgr.h>
 
 #include "core/servicecontext.h"
+#include "dispatch/recvmsgstru.h"
 
 namespace orla::centralcontrol {
 
@@ -63,6 +65,16 @@ public:
     std::shared_ptr<orla::mediadispatch::IProgramMedia> findProgramMedia(int32_t programNumber,
                                                                          uint64_t& programId,
                                                                          int32_t layerIndex) const;
+    // The program media on the layer of the program on stage, as findProgramMedia finds it.
+    std::shared_ptr<orla::mediadispatch::IProgramMedia> stageMediaAt(int32_t layerIndex) const;
+    // The program medias stacked on a layer as the dispatcher numbers its layers; none when the
+    // dispatcher or the layer is missing (logged).
+    std::vector<std::shared_ptr<orla::mediadispatch::IProgramMedia>> dispatcherLayerMedias(
+        int32_t layerIndex) const;
+    // Whether the sender's layer indexes count output patches rather than the dispatcher's
+    // layers: a tern controller on TCP is laid out by patches, everyone else by the dispatcher.
+    // Any thread: a handler may decide before it posts its task.
+    bool countsPatches(const RecvMsgStru& sender) const;
     // The layout and patch manager of a numbered program, as findOutputPatch finds them.
     std::optional<OutputSite> findOutputSite(int32_t programNumber) const;
     // The layout and patch manager of a program.

@@ -1,7 +1,6 @@
 #include "layers/layercommands.h"
 
 #include <string_view>
-#include <vector>
 
 #include <tkspdlog/tklog.h>
 
@@ -14,7 +13,6 @@ namespace orla::centralcontrol {
 namespace {
 
 using orla::mediadispatch::IProgramDispatch;
-using orla::mediadispatch::IProgramMedia;
 using orla::mediadispatch::kOriginStage;
 using orla::mediaoutput::GlobalCommonInfo;
 namespace requests = wire::requests;
@@ -63,31 +61,14 @@ void LayerCommands::setLayerMute(const Request& request, bool muted) {
     // A u32 index past the i32 range finds no layer rather than another one.
     const auto layer = static_cast<int32_t>(request.payload.u32(0).value());
     POST_TO_HOST(_context, "setLayerMute", [this, layer, muted, sender = request.sender] {
-        // A tern controller on TCP counts layers as output patches; everyone else counts the
-        // dispatcher's layers.
-        if (sender.channel() == ChannelType::Tcp && _context.state().ternSwitchMode) {
-            uint64_t programId = 0;
-            if (const auto media = _layers.findProgramMedia(-1, programId, layer)) {
+        if (_layers.countsPatches(sender)) {
+            if (const auto media = _layers.stageMediaAt(layer)) {
                 media->setMuted(muted);
             }
             return;
         }
-        const auto dispatch = _context.programDispatch();
-        if (!dispatch) {
-            TK_WARN("programDispatch is null");
-            return;
-        }
-        const auto dispatcherLayer = dispatch->layerAt(layer);
-        if (!dispatcherLayer) {
-            TK_WARN("sharedLayer is null");
-            return;
-        }
-        std::vector<std::shared_ptr<IProgramMedia>> medias;
-        dispatcherLayer->programMedias(medias, dispatch->editingMode());
-        for (const auto& media : medias) {
-            if (media) {
-                media->setMuted(muted);
-            }
+        for (const auto& media : _layers.dispatcherLayerMedias(layer)) {
+            media->setMuted(muted);
         }
     });
 }
@@ -100,8 +81,7 @@ void LayerCommands::programAloneMediaControl(const Request& request, AloneAction
             TK_WARN("programDispatch is null");
             return;
         }
-        uint64_t programId = 0;
-        const auto media = _layers.findProgramMedia(-1, programId, layer);
+        const auto media = _layers.stageMediaAt(layer);
         if (!media) {
             return;
         }
@@ -118,8 +98,7 @@ void LayerCommands::layerProgressControl(const Request& request) {
             TK_WARN("programDispatch is null");
             return;
         }
-        uint64_t programId = 0;
-        const auto media = _layers.findProgramMedia(-1, programId, seek.layer);
+        const auto media = _layers.stageMediaAt(seek.layer);
         if (!media) {
             return;
         }
@@ -135,8 +114,7 @@ void LayerCommands::layerVolumeChanged(const Request& request) {
     // Taken as soon as it is read: the controller does not wait for the host.
     _context.reply(request.sender, wire::kAccepted);
     POST_TO_HOST(_context, "layerVolumeChangedFunc", [this, volume] {
-        uint64_t programId = 0;
-        const auto programMedia = _layers.findProgramMedia(-1, programId, volume.layer);
+        const auto programMedia = _layers.stageMediaAt(volume.layer);
         if (!programMedia) {
             return;
         }

@@ -33,8 +33,7 @@ void LayerDeletion::delSpecifyLayer(const Request& request) {
             TK_WARN("programDispatch is null");
             return;
         }
-        uint64_t programId = 0;
-        if (const auto media = _layers.findProgramMedia(-1, programId, layer)) {
+        if (const auto media = _layers.stageMediaAt(layer)) {
             const int32_t mode = dispatch->editingMode();
             const auto owner = dispatch->programOwning(media->id(), mode);
             if (!owner) {

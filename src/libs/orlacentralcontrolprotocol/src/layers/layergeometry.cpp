@@ -68,19 +68,19 @@ bool LayerGeometry::changeLayer(wire::ChangeLayerRequest request, const RecvMsgS
     info.height = static_cast<float>(request.height);
     info.rotation = request.rotation;
     info.level = controllerLevel(patchCount, patch->level());
+    // The notification names who moved the layer, unless that was the peer model, which names
+    // the layer instead; a rotation names nobody.
+    RecvMsgStru mover;
     if (!rotationOnly) {
-        // The notification names who moved the layer, unless that was the peer model, which
-        // names the layer instead.
         if (!_context.state().peerModel) {
-            _state.lastGeometrySender = sender;
+            mover = sender;
         } else if (sender.msgType == requests::kChangeLayer) {
             info.name = request.name;
         }
     }
     if (!patch->isLocked()) {
-        _notices.geometryPropertyToZk(info, _state.lastGeometrySender);
+        _notices.geometryPropertyToZk(info, mover);
     }
-    _state.lastGeometrySender = RecvMsgStru();
     followProgramMedia(patch->programMediaId());
     return true;
 }
@@ -101,11 +101,11 @@ void LayerGeometry::followProgramMedia(uint64_t programMediaId) {
     if (!own || !dispatched) {
         return;
     }
-    const auto known = _state.mediaIds.find(own->id());
-    if (known != _state.mediaIds.end() && known->second == dispatched->id()) {
+    const auto known = _dispatchedIds.find(own->id());
+    if (known != _dispatchedIds.end() && known->second == dispatched->id()) {
         return;
     }
-    _state.mediaIds[own->id()] = dispatched->id();
+    _dispatchedIds[own->id()] = dispatched->id();
     _notices.outPatchmgrToZk(current->id(), false);
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include <orlacentralcontrolwire/layers.h>
 
 #include "core/servicecontext.h"
 #include "dispatch/requesttable.h"
 #include "layers/layeraddressing.h"
-#include "layers/layerstate.h"
 #include "patches/patchnotices.h"
 
 namespace orla::centralcontrol {
@@ -15,8 +15,8 @@ namespace orla::centralcontrol {
 // Moving, resizing and turning a layer of the program on stage (282), and reporting the result.
 class LayerGeometry {
 public:
-    LayerGeometry(const ServiceContext& context, LayerState& state, const PatchNotices& notices)
-        : _context(context), _layers(context), _state(state), _notices(notices) {}
+    LayerGeometry(const ServiceContext& context, const PatchNotices& notices)
+        : _context(context), _layers(context), _notices(notices) {}
 
     void registerRequests(RequestTable& table);
 
@@ -34,8 +34,11 @@ private:
 
     const ServiceContext& _context;
     const LayerAddressing _layers;
-    LayerState& _state;
     const PatchNotices& _notices;
+    // Host thread. For each program media of the program on stage, the dispatcher's id of it
+    // when a geometry change last looked: when that changes, the controllers' patch lists are
+    // stale.
+    std::map<uint64_t, uint64_t> _dispatchedIds;
 };
 
 }  // namespace orla::centralcontrol

@@ -55,8 +55,7 @@ void LayerQueries::registerRequests(RequestTable& table) {
 
 std::optional<std::shared_ptr<vireo::mediadispatch::IMedia>> LayerQueries::mediaOnLayer(
     uint16_t layer) const {
-    uint64_t programId = 0;
-    const auto programMedia = _layers.findProgramMedia(-1, programId, layer);
+    const auto programMedia = _layers.stageMediaAt(layer);
     if (!programMedia) {
         return nullptr;
     }
@@ -107,8 +106,7 @@ void LayerQueries::responseLayerVolumeAndMute(const Request& request) {
     const uint16_t layer = request.payload.u16(0).value();
     POST_TO_HOST(_context, "responseLayerVolumeAndMuteFunc",
                  [this, layer, sender = request.sender] {
-                     uint64_t programId = 0;
-                     const auto media = _layers.findProgramMedia(-1, programId, layer);
+                     const auto media = _layers.stageMediaAt(layer);
                      if (!media) {
                          return;
                      }

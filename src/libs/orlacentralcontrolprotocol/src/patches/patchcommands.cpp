@@ -92,11 +92,7 @@ void PatchCommands::responseAspectRatio(const Request& request) {
             patch->setGeometry(geometry);
         }
         _context.reply(sender, wire::encode(wire::FlagNumber{1, lock.layer}));
-        if (patch->isLocked() || !_context.programNumbers().programIdOf(lock.program)) {
-            return;
-        }
-        _notices.geometryPropertyToZk(aspectRatioInfo(programId, patch->id(), patch->geometry()),
-                                      RecvMsgStru());
+        _notices.aspectRatioToZk(lock.program, programId, *patch, RecvMsgStru());
     });
 }
 

@@ -129,6 +129,15 @@ void PatchNotices::geometryPropertyToZk(const PatchGeometryPropertyInfo& info,
     }
 }
 
+void PatchNotices::aspectRatioToZk(int32_t programNumber, uint64_t programId,
+                                   const orla::mediaoutput::IOutputPatch& patch,
+                                   const RecvMsgStru& sender) const {
+    if (patch.isLocked() || !_context.programNumbers().programIdOf(programNumber)) {
+        return;
+    }
+    geometryPropertyToZk(aspectRatioInfo(programId, patch.id(), patch.geometry()), sender);
+}
+
 void PatchNotices::updateProgDetails(int32_t layerIndex, bool full) const {
     if (full) {
         outPatchmgrToZk(_lookups.getProgramId(-1), false);

@@ -24,7 +24,8 @@ PatchGeometryPropertyInfo aspectRatioInfo(uint64_t programId, uint64_t patchId,
 // What the service tells the controllers of its own accord about output patches: the patch
 // lists of a program, and single-layer notifications of a patch's geometry, aspect ratio or
 // lock. Used by the layer and patch requests after a change and by the host's patch signals.
-// May be called from any thread; the host thread is where the service calls it.
+// May be called from any thread: the requests call it on the host thread, but the host's
+// geometry and aspect-ratio reports are passed on from whichever thread made the change.
 class PatchNotices {
 public:
     explicit PatchNotices(const ServiceContext& context)
@@ -38,6 +39,12 @@ public:
     // one; an aspect ratio asked for by `sender` (392) answers it alone.
     void geometryPropertyToZk(const PatchGeometryPropertyInfo& info,
                               const RecvMsgStru& sender) const;
+    // The aspect-ratio notification of a patch of the program `programNumber` names (found as
+    // `programId`), as geometryPropertyToZk sends it. A locked patch, or one of a program the
+    // controllers cannot name (the program on stage by a negative number), is not reported.
+    void aspectRatioToZk(int32_t programNumber, uint64_t programId,
+                         const orla::mediaoutput::IOutputPatch& patch,
+                         const RecvMsgStru& sender) const;
     // The geometry notification of the layer at `layerIndex` on stage, after the patch lists of
     // the program on stage when `full`.
     void updateProgDetails(int32_t layerIndex, bool full) const;

@@ -82,13 +82,9 @@ void PatchQueries::outputPatchLockedRatio(const Request& request) {
     const auto asked = wire::decode<wire::ProgramLayerRequest>(request.payload).value();
     POST_TO_HOST(_context, request.name(), [this, asked, sender = request.sender] {
         uint64_t programId = 0;
-        const auto patch = _layers.findOutputPatch(asked.program, programId, asked.layer);
-        // A locked layer, or one of a program the controllers cannot name, is not reported.
-        if (!patch || patch->isLocked() || !_context.programNumbers().programIdOf(asked.program)) {
-            return;
+        if (const auto patch = _layers.findOutputPatch(asked.program, programId, asked.layer)) {
+            _notices.aspectRatioToZk(asked.program, programId, *patch, sender);
         }
-        _notices.geometryPropertyToZk(aspectRatioInfo(programId, patch->id(), patch->geometry()),
-                                      sender);
     });
 }
 

@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <tkspdlog/tklog.h>
 
@@ -84,9 +83,7 @@ void PresentationControl::registerRequests(RequestTable& table) {
 void PresentationControl::pptPageTurning(const Request& request) {
     const auto turnRequest = readPageTurn(request);
     const PageTurn turn{turnRequest.direction == kPageUp ? Page::Previous : Page::Next, true};
-    // A tern controller counts layers as output patches; everyone else as the dispatcher does.
-    const bool byPatch =
-        request.sender.channel() == ChannelType::Tcp && _context.state().ternSwitchMode.load();
+    const bool byPatch = _layers.countsPatches(request.sender);
     POST_TO_HOST(_context, request.name(), [this, byPatch, layer = turnRequest.layer, turn] {
         if (byPatch) {
             turnPatchLayer(layer, turn);
@@ -158,36 +155,20 @@ void PresentationControl::reportSlide(uint64_t programMediaId, int32_t pageCount
 }
 
 void PresentationControl::turnDispatcherLayer(uint16_t layer, PageTurn turn) const {
-    const auto dispatch = _context.programDispatch();
-    if (!dispatch) {
-        TK_WARN("programDispatch is null");
-        return;
-    }
-    const auto sharedLayer = dispatch->layerAt(layer);
-    if (!sharedLayer) {
-        TK_WARN("sharedLayer is null");
-        return;
-    }
-    std::vector<std::shared_ptr<IProgramMedia>> programMedias;
-    sharedLayer->programMedias(programMedias, dispatch->editingMode());
-    for (const auto& programMedia : programMedias) {
-        if (programMedia) {
-            turnPage(*programMedia, turn);
-        }
+    for (const auto& programMedia : _layers.dispatcherLayerMedias(layer)) {
+        turnPage(*programMedia, turn);
     }
 }
 
 void PresentationControl::turnPatchLayer(uint16_t layer, PageTurn turn) const {
-    uint64_t programId = 0;
-    if (const auto programMedia = _layers.findProgramMedia(-1, programId, layer)) {
+    if (const auto programMedia = _layers.stageMediaAt(layer)) {
         turnPage(*programMedia, turn);
     }
 }
 
 std::optional<PresentationControl::ShownPresentation> PresentationControl::presentationOnLayer(
     uint16_t layer) const {
-    uint64_t programId = 0;
-    auto programMedia = _layers.findProgramMedia(-1, programId, layer);
+    auto programMedia = _layers.stageMediaAt(layer);
     if (!programMedia || programMedia->kind() != orla::mediadispatch::kProgramMediaPresentation) {
         return std::nullopt;
     }

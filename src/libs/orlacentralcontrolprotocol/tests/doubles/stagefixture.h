@@ -74,6 +74,19 @@ inline std::vector<std::string> framesIn(const std::string& bytes) {
     return frames;
 }
 
+// The type of the (first) frame a send carried.
+inline uint16_t typeOf(const std::string& sent) {
+    return wire::FrameHeader::read(wire::ByteView(sent))->type;
+}
+// The type of the first frame of each send.
+inline std::vector<uint16_t> firstTypes(const std::vector<std::string>& sends) {
+    std::vector<uint16_t> types;
+    for (const auto& sent : sends) {
+        types.push_back(typeOf(sent));
+    }
+    return types;
+}
+
 class StageFixture : public ServiceFixture {
 protected:
     void SetUp() override {
