@@ -56,32 +56,35 @@ bool decodeAs(wire::ByteView payload, const ReplyDecoder& row, DecodedFrame& out
     return true;
 }
 
-// Records of one layout back to back, at least one: a line each.
+// The fields of each record of one layout back to back; false when the payload does not
+// split into whole records.
 template <typename Record, RenderFn<Record> Render>
-bool decodeRecords(wire::ByteView payload, const ReplyDecoder& row, DecodedFrame& out) {
+bool renderEach(wire::ByteView payload, const ReplyDecoder& row,
+                std::vector<std::vector<Field>>& out) {
     constexpr std::size_t kSize = wire::kSizeOf<Record>;
-    if (payload.empty() || payload.size() % kSize != 0) {
+    if (payload.size() % kSize != 0) {
         return false;
     }
     for (std::size_t at = 0; at < payload.size(); at += kSize) {
-        out.records.emplace_back();
-        Render(*wire::decode<Record>(*payload.sub(at, kSize)), row, out.records.back());
+        out.emplace_back();
+        Render(*wire::decode<Record>(*payload.sub(at, kSize)), row, out.back());
     }
     return true;
+}
+
+// Records of one layout back to back, at least one: a line each.
+template <typename Record, RenderFn<Record> Render>
+bool decodeRecords(wire::ByteView payload, const ReplyDecoder& row, DecodedFrame& out) {
+    return !payload.empty() && renderEach<Record, Render>(payload, row, out.records);
 }
 
 // Entries of one layout back to back, as many as the server has (maybe none): one line with
 // their count and the list under `Key`.
 template <typename Record, RenderFn<Record> Render, const char* Key>
 bool decodeList(wire::ByteView payload, const ReplyDecoder& row, DecodedFrame& out) {
-    constexpr std::size_t kSize = wire::kSizeOf<Record>;
-    if (payload.size() % kSize != 0) {
-        return false;
-    }
     std::vector<std::vector<Field>> items;
-    for (std::size_t at = 0; at < payload.size(); at += kSize) {
-        items.emplace_back();
-        Render(*wire::decode<Record>(*payload.sub(at, kSize)), row, items.back());
+    if (!renderEach<Record, Render>(payload, row, items)) {
+        return false;
     }
     out.fields.push_back(Field::integer("count", static_cast<std::int64_t>(items.size())));
     out.fields.push_back(Field::list(Key, std::move(items)));

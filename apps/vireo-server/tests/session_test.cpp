@@ -176,7 +176,8 @@ TEST_F(ControllerSession, EveryCommandChangesTheEngineAndIsReadBack) {
     const auto locked = answer(rq::kSetLayerLock);
     ASSERT_TRUE(locked);
     EXPECT_EQ(locked->payload, payloadOf(wire::FlagNumber{1, backdrop}));
-    EXPECT_TRUE(engineLogged("locked"));
+    // The show's ids are fixed by its order: group 1001, program 1002, the backdrop's patch 1005.
+    EXPECT_TRUE(engineLogged("patch 1005 of program 1002 locked"));
     forget({an::kLockList, an::kLockListRecords});
     ASSERT_TRUE(client.send(rq::kQueryLockedLayers, ctl::u32Payload(number)));
     const auto lockHeader = answer(an::kLockList);
@@ -214,8 +215,7 @@ TEST_F(ControllerSession, EveryCommandChangesTheEngineAndIsReadBack) {
     // Turn the deck's page forward; the page query reads the new page back.
     const uint16_t deck = layers.at("Deck");
     ASSERT_TRUE(client.send(rq::kPptPageTurn, payloadOf(wire::PageTurnRequest{deck, 2})));
-    EXPECT_TRUE(engineLogged("presentation 'Deck'"));
-    EXPECT_TRUE(engineLogged("page 2 of 5"));
+    EXPECT_TRUE(engineLogged("presentation 'Deck' (1006) page 2 of 5"));
     forget({an::kPageReport});
     ASSERT_TRUE(client.send(rq::kPptPageInfo, ctl::u16Payload(deck)));
     const auto page = answer(an::kPageReport);

@@ -136,6 +136,40 @@ TEST(MediaEngineBuildTest, OutOfRangeLayerValuesAreClamped) {
     EXPECT_EQ(media->durationMs(), 0);
 }
 
+TEST(MediaEngineBuildTest, ResourcesNeedAnIdOfTheirOwnAndAKnownKindAndLayersAKnownResource) {
+    Show show;
+    const auto resource = [](uint64_t id, int32_t kind, int64_t durationMs = 0) {
+        vireo::host::ResourceSpec spec;
+        static_cast<vireo::host::MediaSpec&>(spec) = layer("Res", kind, durationMs);
+        spec.id = id;
+        return spec;
+    };
+    TK::testing::LogCapture log;
+    auto deck = resource(8, kProgramMediaPresentation, -5);
+    deck.pageCount = 0;
+    EXPECT_TRUE(show.engine.addResource(deck));
+    EXPECT_FALSE(show.engine.addResource(resource(8, kProgramMediaImage)));
+    EXPECT_FALSE(show.engine.addResource(resource(0, kProgramMediaImage)));
+    EXPECT_FALSE(show.engine.addResource(resource(9, 5)));
+    EXPECT_FALSE(show.engine.resource(9));
+    // Read back as a layer showing it would get it.
+    const auto kept = show.engine.resource(8);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->kind, kProgramMediaPresentation);
+    EXPECT_EQ(kept->durationMs, 0);
+    EXPECT_EQ(kept->pageCount, 1);
+    LayerSpec lost = layer("Lost", kProgramMediaImage);
+    lost.resourceId = 9;
+    EXPECT_EQ(show.engine.addLayer(show.empty, lost), 0u);
+    EXPECT_EQ(
+        log.messages(spdlog::level::warn),
+        (std::vector<std::string>{"addResource: resource 'Res' duration -5 ms / pages 0 clamped",
+                                  "addResource: resource 'Res' has id 8, which is 0 or taken",
+                                  "addResource: resource 'Res' has id 0, which is 0 or taken",
+                                  "addResource: resource 'Res' has unknown kind 5",
+                                  "addLayer: layer 'Lost' shows unknown resource 9"}));
+}
+
 class MediaEngineTest : public ::testing::Test {
 protected:
     std::shared_ptr<vireo::host::ProgramDispatch> dispatch() const { return _show.dispatch(); }

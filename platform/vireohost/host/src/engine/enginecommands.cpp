@@ -115,14 +115,4 @@ EngineCore::Replacement EngineCore::replaceMedia(uint64_t patchId, uint64_t reso
     });
 }
 
-std::shared_ptr<EngineProgram> EngineCore::programShowingLocked(uint64_t patchId,
-                                                                int32_t mode) const {
-    for (const auto& program : programsLocked(mode)) {
-        if (program->_impl->layout->patches().findLocked(patchId)) {
-            return program;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace vireo::host::detail

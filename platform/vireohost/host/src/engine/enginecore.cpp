@@ -1,5 +1,6 @@
 #include "engine/enginecore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -201,11 +202,15 @@ bool EngineCore::addResource(const ResourceSpec& resource) {
         TK_WARN("addResource: resource '{}' has unknown kind {}", resource.name, resource.kind);
         return false;
     }
+    ResourceSpec kept = resource;
     if (!hasValidTimes(resource)) {
         TK_WARN("addResource: resource '{}' duration {} ms / pages {} clamped", resource.name,
                 resource.durationMs, resource.pageCount);
+        // Clamped as kept, so the library reads back what a layer showing it gets.
+        kept.durationMs = std::max<int64_t>(kept.durationMs, 0);
+        kept.pageCount = std::max(kept.pageCount, 1);
     }
-    _resources.push_back(resource);
+    _resources.push_back(std::move(kept));
     TK_DEBUG("added resource '{}' ({})", resource.name, resource.id);
     return true;
 }

@@ -120,19 +120,14 @@ int32_t EngineCore::layerIndexOf(uint64_t programMediaId) const {
 uint64_t EngineCore::programWithLayerAt(int32_t index) const {
     const std::lock_guard lock(*_mutex);
     const auto program = currentProgramLocked(_editingMode);
-    return program && index >= 0 && static_cast<std::size_t>(index) < program->_impl->medias.size()
-               ? program->id()
-               : 0;
+    return program && program->_impl->programMediaAt(index) ? program->id() : 0;
 }
 
 std::shared_ptr<EngineProgramMedia> EngineCore::programMediaAt(uint64_t programId, int32_t index,
                                                                int32_t mode) const {
     const std::lock_guard lock(*_mutex);
     const auto program = findProgramLocked(programId, mode);
-    if (!program || index < 0 || static_cast<std::size_t>(index) >= program->_impl->medias.size()) {
-        return nullptr;
-    }
-    return program->_impl->medias[static_cast<std::size_t>(index)];
+    return program ? program->_impl->programMediaAt(index) : nullptr;
 }
 
 std::shared_ptr<EngineProgram> EngineCore::programOwning(uint64_t programMediaId,
@@ -144,10 +139,8 @@ std::shared_ptr<EngineProgram> EngineCore::programOwning(uint64_t programMediaId
 std::shared_ptr<EngineProgram> EngineCore::programOwningLocked(uint64_t programMediaId,
                                                                int32_t mode) const {
     for (const auto& program : programsLocked(mode)) {
-        for (const auto& programMedia : program->_impl->medias) {
-            if (programMedia->id() == programMediaId) {
-                return program;
-            }
+        if (program->_impl->programMedia(programMediaId)) {
+            return program;
         }
     }
     return nullptr;

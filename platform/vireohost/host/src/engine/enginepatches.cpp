@@ -1,4 +1,5 @@
-// The engine's operations on the patches of the current editing mode: locks and selection.
+// The engine's operations on the patches of the current editing mode (locks and selection),
+// and how it finds a patch among a mode's copies.
 
 #include <tkspdlog/tklog.h>
 
@@ -47,14 +48,20 @@ void EngineCore::setLockGuarded(bool guarded) {
     }
 }
 
-std::shared_ptr<EngineOutputPatch> EngineCore::findPatchLocked(uint64_t patchId,
-                                                               int32_t mode) const {
+std::shared_ptr<EngineProgram> EngineCore::programShowingLocked(uint64_t patchId,
+                                                                int32_t mode) const {
     for (const auto& program : programsLocked(mode)) {
-        if (auto patch = program->_impl->layout->patches().findLocked(patchId)) {
-            return patch;
+        if (program->_impl->layout->patches().findLocked(patchId)) {
+            return program;
         }
     }
     return nullptr;
+}
+
+std::shared_ptr<EngineOutputPatch> EngineCore::findPatchLocked(uint64_t patchId,
+                                                               int32_t mode) const {
+    const auto program = programShowingLocked(patchId, mode);
+    return program ? program->_impl->layout->patches().findLocked(patchId) : nullptr;
 }
 
 }  // namespace vireo::host::detail

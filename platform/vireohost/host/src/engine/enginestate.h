@@ -4,6 +4,7 @@
 // can change sits behind the engine's lock (one mutex, shared by the engine and every object
 // it made); what never changes once made is read without it.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -162,6 +163,12 @@ struct EngineProgram::Impl {
             }
         }
         return nullptr;
+    }
+    // Lock held. nullptr when the index is not one of its layers.
+    std::shared_ptr<detail::EngineProgramMedia> programMediaAt(int32_t index) const {
+        return index >= 0 && static_cast<std::size_t>(index) < medias.size()
+                   ? medias[static_cast<std::size_t>(index)]
+                   : nullptr;
     }
 };
 

@@ -43,8 +43,10 @@ struct Timeline::Impl {
             TK_DEBUG("timeline is {} already", transport.what);
             return;
         }
-        head.changeState(transport.next, now());
-        TK_INFO("timeline {} at {} ms", transport.what, head.positionMs(now()));
+        // One clock reading, so the line logs the position the change left.
+        const int64_t nowMs = now();
+        head.changeState(transport.next, nowMs);
+        TK_INFO("timeline {} at {} ms", transport.what, head.positionMs(nowMs));
     }
 
     void moveTo(int64_t positionMs, const char* what) {

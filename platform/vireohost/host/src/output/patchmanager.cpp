@@ -14,12 +14,29 @@ using orla::mediaoutput::IOutputPatchManager;
 
 namespace {
 
+using Patches = std::vector<std::shared_ptr<EngineOutputPatch>>;
+
 // Position of the first patch that matches, -1 when none does.
 template <typename Match>
-int32_t indexWhere(const std::vector<std::shared_ptr<EngineOutputPatch>>& patches, Match match) {
+int32_t indexWhere(const Patches& patches, Match match) {
     const auto it = std::find_if(patches.begin(), patches.end(),
                                  [&](const auto& patch) { return match(*patch); });
     return it == patches.end() ? -1 : static_cast<int32_t>(it - patches.begin());
+}
+
+// The first patch that matches, nullptr when none does.
+template <typename Match>
+std::shared_ptr<EngineOutputPatch> patchWhere(const Patches& patches, Match match) {
+    const int32_t at = indexWhere(patches, match);
+    return at < 0 ? nullptr : patches[static_cast<std::size_t>(at)];
+}
+
+auto hasId(uint64_t patchId) {
+    return [patchId](const EngineOutputPatch& p) { return p.id() == patchId; };
+}
+
+bool isSelected(const EngineOutputPatch& p) {
+    return p.isSelectedLocked();
 }
 
 // Where a level operation sends a patch at `level` of a stack of `count`.
@@ -67,8 +84,7 @@ std::shared_ptr<IOutputPatch> EnginePatchManager::patchAt(int32_t index) const {
 
 int32_t EnginePatchManager::indexOf(uint64_t patchId) const {
     const std::lock_guard lock(*_context->engineMutex);
-    return indexWhere(_patches,
-                      [patchId](const EngineOutputPatch& p) { return p.id() == patchId; });
+    return indexWhere(_patches, hasId(patchId));
 }
 
 std::vector<std::shared_ptr<IOutputPatch>> EnginePatchManager::patches() const {
@@ -90,7 +106,7 @@ std::vector<std::shared_ptr<IOutputPatch>> EnginePatchManager::patchesShowing(
 
 int32_t EnginePatchManager::firstSelectedIndex() const {
     const std::lock_guard lock(*_context->engineMutex);
-    return indexWhere(_patches, [](const EngineOutputPatch& p) { return p.isSelectedLocked(); });
+    return indexWhere(_patches, isSelected);
 }
 
 void EnginePatchManager::applyLevel(uint64_t patchId, int32_t operation) {
@@ -141,15 +157,11 @@ int32_t EnginePatchManager::indexOfProgramMedia(uint64_t programMediaId) const {
 }
 
 std::shared_ptr<EngineOutputPatch> EnginePatchManager::findLocked(uint64_t patchId) const {
-    const int32_t at =
-        indexWhere(_patches, [patchId](const EngineOutputPatch& p) { return p.id() == patchId; });
-    return at < 0 ? nullptr : _patches[static_cast<std::size_t>(at)];
+    return patchWhere(_patches, hasId(patchId));
 }
 
 std::shared_ptr<EngineOutputPatch> EnginePatchManager::firstSelectedLocked() const {
-    const int32_t at =
-        indexWhere(_patches, [](const EngineOutputPatch& p) { return p.isSelectedLocked(); });
-    return at < 0 ? nullptr : _patches[static_cast<std::size_t>(at)];
+    return patchWhere(_patches, isSelected);
 }
 
 void EnginePatchManager::add(uint64_t patchId, uint64_t programMediaId, const LayerSpec& details) {
