@@ -11,6 +11,8 @@ packages=(
   # libraries
   qtbase5-dev qtbase5-dev-tools qtmultimedia5-dev libqt5multimedia5-plugins
   libspdlog-dev libfmt-dev libltc-dev libmsgpack-cxx-dev libasio-dev
+  # remote calls between media servers
+  libzmq3-dev cppzmq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # vireo-ctl's command line
   libcli11-dev

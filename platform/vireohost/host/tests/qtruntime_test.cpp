@@ -476,9 +476,10 @@ TEST_F(QtRuntimeTest, RemoteFunctionsAreKeptByNameAndCalledOnAWorker) {
     EXPECT_EQ(calls[1].payload, std::string("\x01\x00\x02", 3));
     EXPECT_FALSE(calls[0].onHost || calls[1].onHost);
 
-    // Nothing carries a call to another media server yet, and the caller is told.
+    // Until remote calls are started nothing carries a call to another media server, and the
+    // caller is told.
     EXPECT_FALSE(runtime().callRemoteFunction("syncPlay", "x"));
-    EXPECT_TRUE(anyMessageContains(log.messages(spdlog::level::debug), "no transport"));
+    EXPECT_TRUE(anyMessageContains(log.messages(spdlog::level::debug), "reached no media server"));
 }
 
 TEST_F(QtRuntimeTest, LocalEventsRunTheirSubscribersOnTheHostThread) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <orla/mediadispatch/editingmode.h>
+#include <orla/mediadispatch/programmediarecords.h>
 #include <vireohost/engineobjects.h>
 #include <vireohost/enginetypes.h>
 #include <vireohost/globalctrl.h>
@@ -73,17 +74,48 @@ public:
     // kind). Out-of-range volume and negative durations are clamped. A program made in one copy
     // only never gets the other.
     uint64_t addGroup(const std::string& name);
+    // Emits programAdded once, then the group's programAppended for each copy made.
     uint64_t addProgram(uint64_t groupId, const ProgramSpec& details, Copies copies = Copies::Both);
+    // As addProgram, but the program goes before another of the group, which every named copy
+    // must have (else 0); the group emits programInserted for each copy.
+    uint64_t insertProgram(uint64_t groupId, uint64_t beforeProgramId, const ProgramSpec& details,
+                           Copies copies = Copies::Both);
     // Appends a layer on top of each named copy of the program; returns the program media id.
-    // Its resource, when it names one, must be in the library. Emits programMediaAdded (origin
-    // Host) and outputPatchsAdded for each copy.
-    uint64_t addLayer(uint64_t programId, const LayerSpec& details, Copies copies = Copies::Both);
+    // Its resource, when it names one, must be in the library. Emits programMediaAdded (with
+    // the origin: Host while a show is built, Edit for an operator's addition) and
+    // outputPatchsAdded for each copy.
+    uint64_t addLayer(uint64_t programId, const LayerSpec& details, Copies copies = Copies::Both,
+                      orla::mediadispatch::ProgramMediaOrigin origin =
+                          orla::mediadispatch::ProgramMediaOrigin::Host);
     // Adds a resource to the media library. False, with a warning, for id 0, an id taken or an
     // unknown kind; a negative duration or a page count below 1 is clamped.
     bool addResource(const ResourceSpec& resource);
-    // A playing or paused copy is stopped first. programRemoved is emitted once no copy is
-    // left. False when none of the named copies exists.
+    // A playing or paused copy is stopped first. The group emits programDeleted for each copy
+    // taken out; programRemoved is emitted once no copy is left. False when none of the named
+    // copies exists.
     bool removeProgram(uint64_t programId, Copies copies = Copies::Both);
+    // Emits groupAboutToBeDeleted while the group can still be looked up, then removes its
+    // programs as removeProgram does, then the group. False for an unknown group.
+    bool removeGroup(uint64_t groupId);
+    // Emits the group's renamed when the name changes. False for an unknown group.
+    bool renameGroup(uint64_t groupId, const std::string& name);
+    // Moves the program to place `index` (from 0) of its group, in both copies; emits the
+    // group's programsReordered once when the order changed. False for an unknown program or a
+    // place either copy's list does not have.
+    bool moveProgram(uint64_t programId, int32_t index);
+    // Deletes the layer from each named copy of the program holding it, as a controller's
+    // deletion does (programMediaAboutToBeDeleted, origin Edit, naming the program; a locked
+    // program keeps its layer). False when no copy lost it.
+    bool removeLayer(uint64_t programMediaId, Copies copies = Copies::Both);
+    // Lets a layer of the mode's copy carry on playing into another program (continues true),
+    // or stops it doing so; emits continuationMediaChanged when that changes. The engine only
+    // records it: playback is unchanged. False for an unknown layer or target program.
+    bool setContinuation(uint64_t programMediaId, uint64_t toProgramId, bool continues,
+                         int32_t editingMode = orla::mediadispatch::kStageMode);
+    // Loads the resource again: each layer showing it, in both copies, gets a new media object
+    // (one new id per layer) keeping its audio and play state, and emits resourceReloaded.
+    // Returns how many layer copies were reloaded; 0 for an unknown resource.
+    int32_t reloadResource(uint64_t resourceId);
     // False when none of the named copies exists. Emit the signals only of copies that change.
     bool setProgramLocked(uint64_t programId, bool locked, Copies copies = Copies::Both);
     bool renameProgram(uint64_t programId, const std::string& name, Copies copies = Copies::Both);

@@ -9,6 +9,20 @@
 
 namespace vireo::host {
 
+// Where a runtime listens for remote calls and, on a secondary, where its primary listens.
+struct RemoteCallOptions {
+    // The inbox: loopback unless the host is told otherwise.
+    std::string bindHost = "127.0.0.1";
+    // 0: any free port (see QtRuntime::remoteCallPort).
+    uint16_t port = 0;
+    // Set on a secondary only: the primary's inbox.
+    std::string primaryHost;
+    uint16_t primaryPort = 0;
+    // How often a secondary tells its primary where it listens, so that a primary that
+    // (re)starts after it learns of it within this time.
+    int32_t helloIntervalMs = 1000;
+};
+
 // IVXRuntime on the Qt event loop. The thread that constructs it is the host thread: it must
 // run a Qt event loop (the QCoreApplication main thread) and must also destroy it. Everything
 // else may be called from any thread.
@@ -33,11 +47,23 @@ public:
     bool isHostThread() const override;
     bool mayRun(const char* file, int line, const char* name) const override;
 
-    // There is no transport to other media servers yet: registered functions are reached only
-    // through receiveRemoteCall, and callRemoteFunction returns false.
+    // Remote calls travel over ZeroMQ once startRemoteCalls succeeded (docs/multimachine.md).
+    // A call goes to every peer: a primary's secondaries, a secondary's primary.
     bool registerRemoteFunction(const std::string& name, RemoteHandler handler) override;
     void unregisterRemoteFunction(const std::string& name) override;
+    // Never waits. True when at least one peer with a live connection took the call; false
+    // before startRemoteCalls, once shutdown has begun, or when every peer is away (the call
+    // is then dropped, not kept for later).
     bool callRemoteFunction(const std::string& name, const std::string& payload) override;
+    // Host thread. Opens the inbox and, on a secondary, the way to the primary. False (logged)
+    // when the inbox cannot be bound; remote calls stay off then.
+    bool startRemoteCalls(const RemoteCallOptions& options);
+    // Host thread. Closes every remote-call socket; also done by the destructor.
+    void stopRemoteCalls();
+    // The inbox's port once started, else 0.
+    uint16_t remoteCallPort() const;
+    // Peers known: the primary (on a secondary), the secondaries that said hello (on a primary).
+    std::size_t remotePeerCount() const;
     // What a transport calls when another media server calls `name`: the registered function
     // runs on a worker thread. False when nothing is registered under the name, or once
     // shutdown has begun.

@@ -71,12 +71,21 @@ uint64_t EngineCore::addGroup(const std::string& name) {
     });
 }
 
-uint64_t EngineCore::addProgram(uint64_t groupId, const ProgramSpec& details, Copies copies) {
+uint64_t EngineCore::addProgram(uint64_t groupId, const ProgramSpec& details, Copies copies,
+                                uint64_t beforeProgramId) {
     return change([&](PendingSignals& signals) -> uint64_t {
         const auto group = findGroupLocked(groupId);
         if (!group) {
             TK_WARN("addProgram: no group {}", groupId);
             return 0;
+        }
+        // Every copy made must find its place, or the copies would stand in different orders.
+        for (const int32_t mode : modesOf(copies)) {
+            if (beforeProgramId != 0 && group->position(beforeProgramId, mode) < 0) {
+                TK_WARN("addProgram: no program {} in group {}{}", beforeProgramId, groupId,
+                        copySuffix(mode));
+                return 0;
+            }
         }
         ProgramSetup setup;
         setup.engineMutex = _mutex;
@@ -85,19 +94,34 @@ uint64_t EngineCore::addProgram(uint64_t groupId, const ProgramSpec& details, Co
         setup.groupId = groupId;
         setup.details = details;
         // Announced once, as the stage copy when there is one.
-        std::shared_ptr<EngineProgram> announced;
+        Programs made;
         for (const int32_t mode : modesOf(copies)) {
             setup.editingMode = mode;
             auto program = std::make_shared<EngineProgram>(setup);
-            group->list(mode).push_back(program);
-            if (!announced) {
-                announced = program;
-            }
+            auto& list = group->list(mode);
+            list.insert(beforeProgramId == 0
+                            ? list.end()
+                            : list.begin() + group->position(beforeProgramId, mode),
+                        program);
+            made.push_back(std::move(program));
         }
         TK_DEBUG("added program '{}' ({}) to group {}{}", details.name, setup.id, groupId,
                  copySuffix(copies));
-        toDispatch(signals,
-                   [announced](ProgramDispatch& dispatch) { dispatch.programAdded(announced); });
+        // The dispatcher announces the program before its group tells where each copy stands.
+        toDispatch(signals, [announced = made.front()](ProgramDispatch& dispatch) {
+            dispatch.programAdded(announced);
+        });
+        for (const auto& program : made) {
+            const std::weak_ptr<orla::mediadispatch::IProgram> joined = program;
+            if (beforeProgramId == 0) {
+                signals.add(
+                    [group, groupId, joined] { group->programAppended(groupId, joined, false); });
+            } else {
+                signals.add([group, groupId, beforeProgramId, joined] {
+                    group->programInserted(groupId, beforeProgramId, joined);
+                });
+            }
+        }
         for (const int32_t mode : modesOf(copies)) {
             ensureCurrentLocked(mode, signals);
         }
@@ -105,7 +129,8 @@ uint64_t EngineCore::addProgram(uint64_t groupId, const ProgramSpec& details, Co
     });
 }
 
-uint64_t EngineCore::addLayer(uint64_t programId, const LayerSpec& details, Copies copies) {
+uint64_t EngineCore::addLayer(uint64_t programId, const LayerSpec& details, Copies copies,
+                              ProgramMediaOrigin origin) {
     return change([&](PendingSignals& signals) -> uint64_t {
         const auto programs = copiesLocked(programId, copies);
         if (programs.empty()) {
@@ -125,7 +150,7 @@ uint64_t EngineCore::addLayer(uint64_t programId, const LayerSpec& details, Copi
             TK_WARN("addLayer: layer '{}' volume {} / duration {} ms / pages {} clamped",
                     details.name, details.volume, details.durationMs, details.pageCount);
         }
-        return addLayerLocked(programs, details, ProgramMediaOrigin::Host, signals).programMediaId;
+        return addLayerLocked(programs, details, origin, signals).programMediaId;
     });
 }
 
@@ -253,6 +278,7 @@ bool EngineCore::removeProgram(uint64_t programId, Copies copies) {
             const auto group = findGroupLocked(program->groupId());
             auto& list = group->list(program->editingMode());
             list.erase(list.begin() + group->position(programId, program->editingMode()));
+            signals.add([group, programId] { group->programDeleted(programId); });
         }
         TK_INFO("program '{}' ({}) removed{}", programs.front()->_impl->name, programId,
                 copySuffix(copies));

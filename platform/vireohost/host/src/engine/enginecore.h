@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,8 +47,19 @@ public:
     void attach(std::weak_ptr<ProgramDispatch> dispatch, std::weak_ptr<OutputLayoutMgr> layouts);
 
     uint64_t addGroup(const std::string& name);
-    uint64_t addProgram(uint64_t groupId, const ProgramSpec& details, Copies copies);
-    uint64_t addLayer(uint64_t programId, const LayerSpec& details, Copies copies);
+    // beforeProgramId 0 appends the program to the group, else it goes before that program.
+    uint64_t addProgram(uint64_t groupId, const ProgramSpec& details, Copies copies,
+                        uint64_t beforeProgramId = 0);
+    uint64_t addLayer(uint64_t programId, const LayerSpec& details, Copies copies,
+                      orla::mediadispatch::ProgramMediaOrigin origin =
+                          orla::mediadispatch::ProgramMediaOrigin::Host);
+    bool removeGroup(uint64_t groupId);
+    bool renameGroup(uint64_t groupId, const std::string& name);
+    bool moveProgram(uint64_t programId, int32_t index);
+    bool removeLayer(uint64_t programMediaId, Copies copies);
+    bool setContinuation(uint64_t programMediaId, uint64_t toProgramId, bool continues,
+                         int32_t mode);
+    int32_t reloadResource(uint64_t resourceId);
     bool addResource(const ResourceSpec& resource);
     std::optional<ResourceSpec> findResource(uint64_t resourceId) const;
     bool removeProgram(uint64_t programId, Copies copies);
@@ -95,7 +107,8 @@ public:
     void playAlone(const orla::mediadispatch::ProgramMediaRequest& request);
     void stopAlone(const orla::mediadispatch::ProgramMediaRequest& request);
     void seek(const orla::mediadispatch::SeekRequest& request, int32_t mode);
-    void deleteProgramMedia(const orla::mediadispatch::ProgramMediaRequest& request);
+    // False when nothing was deleted (unknown program media, locked program).
+    bool deleteProgramMedia(const orla::mediadispatch::ProgramMediaRequest& request);
     void removeAllMedias(uint64_t programId, int32_t mode);
 
     // Patches of the current editing mode's copies.
@@ -218,6 +231,8 @@ private:
     int32_t _editingMode = orla::mediadispatch::kStageMode;
     bool _lockGuarded = false;
     std::vector<ResourceSpec> _resources;
+    // Layers that keep playing into another program: (program media id, mode) -> program id.
+    std::map<std::pair<uint64_t, int32_t>, uint64_t> _continuations;
 };
 
 }  // namespace vireo::host::detail

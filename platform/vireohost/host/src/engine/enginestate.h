@@ -92,6 +92,7 @@ public:
     // Lock held.
     const std::string& nameLocked() const { return _name; }
     const std::shared_ptr<EngineMedia>& mediaLocked() const { return _media; }
+    uint64_t resourceIdLocked() const { return _resourceId; }
     void replaceLocked(std::string name, uint64_t resourceId, std::shared_ptr<EngineMedia> media) {
         _name = std::move(name);
         _resourceId = resourceId;

@@ -1,5 +1,7 @@
 #include <vireohost/mediaengine.h>
 
+#include <tkspdlog/tklog.h>
+
 #include "engine/enginecore.h"
 
 namespace vireo::host {
@@ -59,8 +61,18 @@ uint64_t MediaEngine::addProgram(uint64_t groupId, const ProgramSpec& details, C
     return _impl->core->addProgram(groupId, details, copies);
 }
 
-uint64_t MediaEngine::addLayer(uint64_t programId, const LayerSpec& details, Copies copies) {
-    return _impl->core->addLayer(programId, details, copies);
+uint64_t MediaEngine::insertProgram(uint64_t groupId, uint64_t beforeProgramId,
+                                    const ProgramSpec& details, Copies copies) {
+    if (beforeProgramId == 0) {
+        TK_WARN("insertProgram: no program 0 to insert before");
+        return 0;
+    }
+    return _impl->core->addProgram(groupId, details, copies, beforeProgramId);
+}
+
+uint64_t MediaEngine::addLayer(uint64_t programId, const LayerSpec& details, Copies copies,
+                               orla::mediadispatch::ProgramMediaOrigin origin) {
+    return _impl->core->addLayer(programId, details, copies, origin);
 }
 
 bool MediaEngine::addResource(const ResourceSpec& resource) {
@@ -69,6 +81,35 @@ bool MediaEngine::addResource(const ResourceSpec& resource) {
 
 bool MediaEngine::removeProgram(uint64_t programId, Copies copies) {
     return _impl->core->removeProgram(programId, copies);
+}
+
+bool MediaEngine::removeGroup(uint64_t groupId) {
+    return _impl->core->removeGroup(groupId);
+}
+
+bool MediaEngine::renameGroup(uint64_t groupId, const std::string& name) {
+    return _impl->core->renameGroup(groupId, name);
+}
+
+bool MediaEngine::moveProgram(uint64_t programId, int32_t index) {
+    return _impl->core->moveProgram(programId, index);
+}
+
+bool MediaEngine::removeLayer(uint64_t programMediaId, Copies copies) {
+    return _impl->core->removeLayer(programMediaId, copies);
+}
+
+bool MediaEngine::setContinuation(uint64_t programMediaId, uint64_t toProgramId, bool continues,
+                                  int32_t editingMode) {
+    if (!detail::isEditingMode(editingMode)) {
+        TK_WARN("setContinuation: unknown editing mode {}", editingMode);
+        return false;
+    }
+    return _impl->core->setContinuation(programMediaId, toProgramId, continues, editingMode);
+}
+
+int32_t MediaEngine::reloadResource(uint64_t resourceId) {
+    return _impl->core->reloadResource(resourceId);
 }
 
 bool MediaEngine::setProgramLocked(uint64_t programId, bool locked, Copies copies) {

@@ -6,6 +6,11 @@ EngineProgramGroup::EngineProgramGroup(std::shared_ptr<std::mutex> engineMutex, 
                                        std::string name)
     : _mutex(std::move(engineMutex)), _id(id), _name(std::move(name)) {}
 
+std::string EngineProgramGroup::name() const {
+    const std::lock_guard lock(*_mutex);
+    return _name;
+}
+
 void EngineProgramGroup::programs(std::vector<std::weak_ptr<orla::mediadispatch::IProgram>>& out,
                                   int32_t editingMode) const {
     out.clear();

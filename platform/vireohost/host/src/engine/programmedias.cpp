@@ -81,7 +81,7 @@ void EngineCore::seek(const orla::mediadispatch::SeekRequest& request, int32_t m
     media->setPositionMs(request.positionMs);
 }
 
-void EngineCore::deleteProgramMedia(const ProgramMediaRequest& request) {
+bool EngineCore::deleteProgramMedia(const ProgramMediaRequest& request) {
     // Announced first, while the program media can still be looked up.
     const bool announced = change([&](PendingSignals& signals) {
         const auto found = requestedLocked(request, "deleteProgramMedia");
@@ -101,7 +101,7 @@ void EngineCore::deleteProgramMedia(const ProgramMediaRequest& request) {
         return true;
     });
     if (!announced) {
-        return;
+        return false;
     }
     change([&](PendingSignals& signals) {
         const auto removed = removeMediasLocked(request.programId, request.editingMode,
@@ -111,6 +111,7 @@ void EngineCore::deleteProgramMedia(const ProgramMediaRequest& request) {
                     request.programMediaId, request.programId, copySuffix(request.editingMode));
         }
     });
+    return true;
 }
 
 void EngineCore::removeAllMedias(uint64_t programId, int32_t mode) {

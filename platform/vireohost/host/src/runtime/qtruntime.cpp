@@ -20,6 +20,7 @@
 #include "runtime/handlerregistry.h"
 #include "runtime/hosttaskqueue.h"
 #include "runtime/workerpool.h"
+#include "runtime/zmqtransport.h"
 
 namespace vireo::host {
 
@@ -41,13 +42,18 @@ struct TimerEntry {
 }  // namespace
 
 struct QtRuntime::Impl {
-    explicit Impl(bool primaryInstance)
-        : primary(primaryInstance),
+    Impl(QtRuntime* runtime, bool primaryInstance)
+        : owner(runtime),
+          primary(primaryInstance),
           hostThread(QThread::currentThread()),
           context(std::make_unique<QObject>()),
           hostTasks(context.get()),
-          workers(detail::WorkerPool::defaultSize()) {}
+          workers(detail::WorkerPool::defaultSize()),
+          transport([this](const std::string& name, const std::string& payload) {
+              owner->receiveRemoteCall(name, payload);
+          }) {}
 
+    QtRuntime* const owner;
     const bool primary;
     QThread* const hostThread;
     // Receives the queued calls, so they run on the host thread.
@@ -61,6 +67,8 @@ struct QtRuntime::Impl {
     detail::HandlerRegistry<std::string, RemoteHandler> remoteFunctions;
     // Keyed by (event, subscriber).
     detail::HandlerRegistry<std::pair<std::string, std::string>, EventHandler> localEvents;
+    // Last: it delivers into the members above until it is stopped.
+    detail::ZmqTransport transport;
 
     // Bypasses the shutdown check: the runtime's own housekeeping must still reach the host.
     void queue(std::function<void()> call) {
@@ -126,10 +134,12 @@ struct QtRuntime::Impl {
     }
 };
 
-QtRuntime::QtRuntime(bool primaryInstance) : _impl(std::make_unique<Impl>(primaryInstance)) {}
+QtRuntime::QtRuntime(bool primaryInstance) : _impl(std::make_unique<Impl>(this, primaryInstance)) {}
 
 QtRuntime::~QtRuntime() {
     beginShutdown();
+    // Nothing arrives from other media servers any more.
+    _impl->transport.stop();
     // Workers may still use the runtime until they are done.
     _impl->workers.join();
     _impl->hostTasks.close();
@@ -259,9 +269,32 @@ void QtRuntime::unregisterRemoteFunction(const std::string& name) {
 }
 
 bool QtRuntime::callRemoteFunction(const std::string& name, const std::string& payload) {
-    TK_DEBUG("callRemoteFunction: '{}' ({} bytes) not sent, no transport to other media servers",
-             name, payload.size());
-    return false;
+    if (_impl->shuttingDown) {
+        TK_DEBUG("callRemoteFunction: '{}' not sent, shutting down", name);
+        return false;
+    }
+    if (!_impl->transport.call(name, payload)) {
+        TK_DEBUG("callRemoteFunction: '{}' ({} bytes) reached no media server", name,
+                 payload.size());
+        return false;
+    }
+    return true;
+}
+
+bool QtRuntime::startRemoteCalls(const RemoteCallOptions& options) {
+    return _impl->transport.start(options);
+}
+
+void QtRuntime::stopRemoteCalls() {
+    _impl->transport.stop();
+}
+
+uint16_t QtRuntime::remoteCallPort() const {
+    return _impl->transport.port();
+}
+
+std::size_t QtRuntime::remotePeerCount() const {
+    return _impl->transport.peerCount();
 }
 
 bool QtRuntime::receiveRemoteCall(const std::string& name, const std::string& payload) {
