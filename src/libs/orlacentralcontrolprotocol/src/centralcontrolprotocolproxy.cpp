@@ -2,6 +2,7 @@
 
 #include <tkspdlog/guarded.h>
 #include <tkspdlog/tklog.h>
+#include <vireo/ivxruntime.h>
 
 #include "core/commonimpl.h"
 #include "core/proxyimpl.h"
@@ -9,6 +10,9 @@
 #include "orlacentralcontrolprotocol/centralinfo.h"
 
 namespace orla::centralcontrol {
+
+using orla::externaldevice::ExternalDeviceMultimachineProxyClient;
+using orla::externaldevice::ExternalDeviceMultimachineProxyServer;
 
 // Every public operation runs through TK::callGuarded: no exception leaves the library.
 // Operations that connect to host objects run on the host thread and return when done;
@@ -22,6 +26,8 @@ CentralControlProtocolProxy::CentralControlProtocolProxy()
 CentralControlProtocolProxy::~CentralControlProtocolProxy() {
     // A host that skipped unsetVXRuntime still must not leave threads delivering into us.
     TK::callGuarded("~CentralControlProtocolProxy", [this] {
+        _impl->rpcServer.reset();
+        _impl->rpcClient.reset();
         _common->grabThread.stop();
         _common->stopChannels();
     });
@@ -33,11 +39,27 @@ void CentralControlProtocolProxy::setVXRuntime(vireo::IVXRuntime* runtime) {
         if (runtime && !_common->initialised) {
             _common->initialise();
         }
+        // One relay at a time: the old one gives its names back before the new one takes them.
+        _impl->rpcServer.reset();
+        _impl->rpcClient.reset();
+        if (!runtime) {
+            return;
+        }
+        if (runtime->isPrimaryInstance()) {
+            _impl->rpcServer =
+                std::make_unique<ExternalDeviceMultimachineProxyServer>(runtime, weak_from_this());
+        } else {
+            _impl->rpcClient =
+                std::make_unique<ExternalDeviceMultimachineProxyClient>(runtime, weak_from_this());
+        }
     });
 }
 
 void CentralControlProtocolProxy::unsetVXRuntime() {
     TK::callGuarded("unsetVXRuntime", [this] {
+        // First, so that no remote call reaches a service being taken apart.
+        _impl->rpcServer.reset();
+        _impl->rpcClient.reset();
         // On the host thread first, so that neither the presence timer nor a settings change
         // can restart a channel once they are stopped below.
         ON_HOST_THREAD("unsetVXRuntime", WhenRefused::RunHere, [this] {
@@ -96,12 +118,20 @@ void CentralControlProtocolProxy::setProgramDispatch(
     std::shared_ptr<orla::mediadispatch::IProgramDispatch> dispatch) {
     TK::callGuarded("setProgramDispatch", [&] {
         _impl->programDispatch.set(dispatch);
-        _common->programDispatch.set(std::move(dispatch));
+        _common->programDispatch.set(dispatch);
+        // Only the primary instance has controllers to tell of program changes.
+        if (_impl->isPrimaryInstance()) {
+            ON_HOST_THREAD("setProgramDispatch", WhenRefused::Skip, [this, &dispatch] {
+                _common->areas->notifications.followDispatch(dispatch);
+            });
+        }
     });
 }
 
 void CentralControlProtocolProxy::unsetProgramDispatch() {
     TK::callGuarded("unsetProgramDispatch", [this] {
+        ON_HOST_THREAD("unsetProgramDispatch", WhenRefused::RunHere,
+                       [this] { _common->areas->notifications.followDispatch(nullptr); });
         _impl->programDispatch.reset();
         _common->programDispatch.reset();
     });
@@ -113,15 +143,19 @@ void CentralControlProtocolProxy::setGlobalCtrl(
         const auto global = globalCtrl.lock();
         _impl->globalCtrl.set(std::move(globalCtrl));
         // Its general commands carry the host's side of media replacements and the stage scale.
-        ON_HOST_THREAD("setGlobalCtrl", WhenRefused::Skip,
-                       [this, &global] { _common->areas->generalCommands.follow(global); });
+        ON_HOST_THREAD("setGlobalCtrl", WhenRefused::Skip, [this, &global] {
+            _common->areas->generalCommands.follow(global);
+            _common->areas->notifications.followGlobalCtrl(global);
+        });
     });
 }
 
 void CentralControlProtocolProxy::unsetGlobalCtrl() {
     TK::callGuarded("unsetGlobalCtrl", [this] {
-        ON_HOST_THREAD("unsetGlobalCtrl", WhenRefused::RunHere,
-                       [this] { _common->areas->generalCommands.follow(nullptr); });
+        ON_HOST_THREAD("unsetGlobalCtrl", WhenRefused::RunHere, [this] {
+            _common->areas->generalCommands.follow(nullptr);
+            _common->areas->notifications.followGlobalCtrl(nullptr);
+        });
         _impl->globalCtrl.reset();
     });
 }
@@ -132,16 +166,20 @@ void CentralControlProtocolProxy::setMediaOutputLayoutMgr(
         _common->outputLayoutMgr.set(layoutMgr);
         // Only the primary instance has controllers to tell of patch changes.
         if (_impl->isPrimaryInstance()) {
-            ON_HOST_THREAD("setMediaOutputLayoutMgr", WhenRefused::Skip,
-                           [this, &layoutMgr] { _common->areas->patchSignals.follow(layoutMgr); });
+            ON_HOST_THREAD("setMediaOutputLayoutMgr", WhenRefused::Skip, [this, &layoutMgr] {
+                _common->areas->patchSignals.follow(layoutMgr);
+                _common->areas->notifications.followLayoutMgr(layoutMgr);
+            });
         }
     });
 }
 
 void CentralControlProtocolProxy::unsetMediaOutputLayoutMgr() {
     TK::callGuarded("unsetMediaOutputLayoutMgr", [this] {
-        ON_HOST_THREAD("unsetMediaOutputLayoutMgr", WhenRefused::RunHere,
-                       [this] { _common->areas->patchSignals.follow(nullptr); });
+        ON_HOST_THREAD("unsetMediaOutputLayoutMgr", WhenRefused::RunHere, [this] {
+            _common->areas->patchSignals.follow(nullptr);
+            _common->areas->notifications.followLayoutMgr(nullptr);
+        });
         _common->outputLayoutMgr.reset();
     });
 }

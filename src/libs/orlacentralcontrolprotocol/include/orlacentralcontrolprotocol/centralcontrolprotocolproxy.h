@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ class ORLACENTRALCONTROLPROTOCOL_EXPORT CentralControlProtocolProxy
     : public ICentralControlProtocolProxy,
       public std::enable_shared_from_this<CentralControlProtocolProxy> {
 public:
+    // What a tern controller is told to read again after host changes.
+    enum RefreshProgType : int32_t {
+        ProgramListChanged = 1,
+        ProgramMediasChanged = 2,
+    };
+
     CentralControlProtocolProxy();
     ~CentralControlProtocolProxy() override;
 

@@ -14,6 +14,8 @@
 #include "core/serviceref.h"
 #include "orlacentralcontrolprotocol/centralcontrolprotocolproxy.h"
 #include "programs/programnumbers.h"
+#include "rpc/externaldevicemultimachineproxyclient.h"
+#include "rpc/externaldevicemultimachineproxyserver.h"
 
 namespace orla::centralcontrol {
 
@@ -45,6 +47,10 @@ public:
     WeakService<IGlobalCtrl> globalCtrl;
     WeakService<ITimelineDispatch> timelineDispatch;
     ProgramNumbers programNumbers;
+    // The multimachine relay: the server on the primary instance, the client on a secondary,
+    // never both. Exist from setVXRuntime to unsetVXRuntime; changed on the host thread only.
+    std::unique_ptr<orla::externaldevice::ExternalDeviceMultimachineProxyServer> rpcServer;
+    std::unique_ptr<orla::externaldevice::ExternalDeviceMultimachineProxyClient> rpcClient;
 };
 
 }  // namespace orla::centralcontrol

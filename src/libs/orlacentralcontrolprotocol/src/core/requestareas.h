@@ -8,6 +8,7 @@
 #include "layers/layergeometry.h"
 #include "layers/layerqueries.h"
 #include "layers/mediareplace.h"
+#include "notifications/hostnotifications.h"
 #include "output/globaloutput.h"
 #include "patches/outputangle.h"
 #include "patches/patchcommands.h"
@@ -46,7 +47,8 @@ struct RequestAreas {
           stageScale(context),
           outputAngle(context),
           patchSignals(context, patchNotices),
-          generalCommands(mediaReplace, stageScale) {}
+          generalCommands(mediaReplace, stageScale),
+          notifications(context, programQueries, presentations, layerGeometry, patchNotices) {}
 
     void registerAll(RequestTable& table) {
         handshake.registerRequests(table);
@@ -89,6 +91,8 @@ struct RequestAreas {
     // set and unset operations, on the host thread).
     PatchSignals patchSignals;
     GeneralCommands generalCommands;
+    // What the host's programs, medias, groups and output do, told to the controllers.
+    HostNotifications notifications;
 };
 
 }  // namespace orla::centralcontrol

@@ -29,15 +29,25 @@ void ServiceContext::post(const char* file, int line, const char* name,
     _impl.post(file, line, name, std::move(work));
 }
 
-void ServiceContext::runLater(const char* name, int32_t delayMs, std::function<void()> work) const {
+int32_t ServiceContext::runLater(const char* name, int32_t delayMs,
+                                 std::function<void()> work) const {
     vireo::IVXRuntime* host = _impl.runtime.load();
     if (!host) {
         TK_WARN("runtime is null, {} dropped", name);
-        return;
+        return -1;
     }
-    if (host->startTimer(delayMs, _impl.hostTask(name, std::move(work)),
-                         vireo::IVXRuntime::kTimerOnce) == -1) {
+    const int32_t id = host->startTimer(delayMs, _impl.hostTask(name, std::move(work)),
+                                        vireo::IVXRuntime::kTimerOnce);
+    if (id == -1) {
         TK_WARN("no timer for {}, dropped", name);
+    }
+    return id;
+}
+
+void ServiceContext::cancelTimer(int32_t id) const {
+    vireo::IVXRuntime* host = _impl.runtime.load();
+    if (host && id != -1) {
+        host->stopTimer(id);
     }
 }
 

@@ -31,8 +31,11 @@ public:
 
     // Runs work on the host thread later, as the handler `name` (see Impl::post).
     void post(const char* file, int line, const char* name, std::function<void()> work) const;
-    // Runs work on the host thread once, `delayMs` from now, wrapped as post wraps it.
-    void runLater(const char* name, int32_t delayMs, std::function<void()> work) const;
+    // Runs work on the host thread once, `delayMs` from now, wrapped as post wraps it. Returns
+    // the host timer's id, -1 when there is none (logged).
+    int32_t runLater(const char* name, int32_t delayMs, std::function<void()> work) const;
+    // Stops a timer runLater started, before it fires; an id that already fired is ignored.
+    void cancelTimer(int32_t id) const;
 
     // Answers the sender with a frame of the request's own type.
     void reply(const RecvMsgStru& to, std::string_view payload) const;

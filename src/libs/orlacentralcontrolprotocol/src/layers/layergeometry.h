@@ -25,6 +25,9 @@ public:
     // sender's type) gets no answer of its own here and names no sender. False when there is no
     // such layer: nothing changed, nothing answered.
     bool changeLayer(wire::ChangeLayerRequest request, const RecvMsgStru& sender);
+    // Host thread. Another program started: what was remembered of the program medias on stage
+    // no longer says anything.
+    void forgetProgramMedias() { _dispatchedIds.clear(); }
 
 private:
     void changerLayerCommand(const Request& request);

@@ -77,6 +77,32 @@ void ProgramQueries::onGetProgramList(const Request& request) {
     });
 }
 
+void ProgramQueries::onProgramAddedEx(const std::weak_ptr<orla::mediadispatch::IProgram>& added) {
+    const auto program = added.lock();
+    if (!program) {
+        TK_WARN("program is null");
+        return;
+    }
+    const auto dispatch = _context.programDispatch();
+    if (!dispatch) {
+        TK_WARN("programDispatch is null");
+        return;
+    }
+    const auto owner = dispatch->programGroup(program->groupId());
+    if (!owner) {
+        TK_WARN("sharedProgramGroup is null");
+        return;
+    }
+    ProgramNumbers& numbers = _context.programNumbers();
+    // Held across the numbering and the announcement, so a list request cannot renumber in
+    // between and leave the controllers a record under a stale number.
+    const auto hold = numbers.hold();
+    const int32_t number = numbers.assign(program->id());
+    _context.broadcastOnUdp(wire::answers::kProgramAdded,
+                            wire::encode(programRecord(*dispatch, owner, *program, number,
+                                                       _context.state().numberingCompatibility)));
+}
+
 void ProgramQueries::onGetLayerList(const Request& request) {
     POST_TO_HOST(_context, request.name(), [this, type = request.entry.code] {
         const auto dispatch = _context.programDispatch();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+
+#include <orla/mediadispatch/iprogram.h>
+
 #include "core/servicecontext.h"
 #include "dispatch/requesttable.h"
 #include "programs/programlookups.h"
@@ -12,6 +16,10 @@ public:
     explicit ProgramQueries(const ServiceContext& context) : _context(context), _lookups(context) {}
 
     void registerRequests(RequestTable& table);
+
+    // Host thread. The dispatcher reports a new program: it gets the next controller number and
+    // every controller on UDP its record (type 5).
+    void onProgramAddedEx(const std::weak_ptr<orla::mediadispatch::IProgram>& added);
 
 private:
     void onGetProgramList(const Request& request);

@@ -7,7 +7,10 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <vireo/ivxruntime.h>
 
@@ -41,13 +44,87 @@ public:
     bool isPrimaryInstance() const override { return _primary; }
     bool isHostThread() const override { return std::this_thread::get_id() == _hostThread; }
     bool mayRun(const char*, int, const char*) const override { return !refusing; }
-    bool registerRemoteFunction(const std::string&, RemoteHandler) override { return false; }
-    void unregisterRemoteFunction(const std::string&) override {}
-    bool callRemoteFunction(const std::string&, const std::string&) override { return false; }
-    bool subscribeLocalEvent(const std::string&, const std::string&, EventHandler) override {
-        return false;
+    // Remote functions and local events are kept as a runtime keeps them; remote calls are
+    // recorded and reach another machine only when the test says one listens.
+    bool registerRemoteFunction(const std::string& name, RemoteHandler handler) override {
+        std::lock_guard lock(_mutex);
+        return !name.empty() && handler && _remote.emplace(name, std::move(handler)).second;
     }
-    void unsubscribeLocalEvent(const std::string&, const std::string&) override {}
+    void unregisterRemoteFunction(const std::string& name) override {
+        std::lock_guard lock(_mutex);
+        _remote.erase(name);
+    }
+    bool callRemoteFunction(const std::string& name, const std::string& payload) override {
+        std::lock_guard lock(_mutex);
+        _remoteCalls.emplace_back(name, payload);
+        return peerListens;
+    }
+    bool subscribeLocalEvent(const std::string& event, const std::string& subscriber,
+                             EventHandler handler) override {
+        std::lock_guard lock(_mutex);
+        return !event.empty() && !subscriber.empty() && handler &&
+               _events.emplace(std::make_pair(event, subscriber), std::move(handler)).second;
+    }
+    void unsubscribeLocalEvent(const std::string& event, const std::string& subscriber) override {
+        std::lock_guard lock(_mutex);
+        _events.erase({event, subscriber});
+    }
+
+    // What callRemoteFunction answers: whether another machine took the call.
+    std::atomic<bool> peerListens{false};
+
+    // As another machine calling `name` here: runs its function on this thread. False when
+    // nothing is registered under the name.
+    bool deliverRemoteCall(const std::string& name, const std::string& payload) {
+        RemoteHandler handler;
+        {
+            std::lock_guard lock(_mutex);
+            const auto it = _remote.find(name);
+            if (it == _remote.end()) {
+                return false;
+            }
+            handler = it->second;
+        }
+        handler(name, reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
+        return true;
+    }
+    // Runs the event's subscribers on this thread; returns how many ran.
+    int raiseLocalEvent(const std::string& event) {
+        std::vector<EventHandler> handlers;
+        {
+            std::lock_guard lock(_mutex);
+            for (const auto& [key, handler] : _events) {
+                if (key.first == event) {
+                    handlers.push_back(handler);
+                }
+            }
+        }
+        for (const auto& handler : handlers) {
+            handler();
+        }
+        return static_cast<int>(handlers.size());
+    }
+    std::vector<std::string> remoteFunctions() const {
+        std::lock_guard lock(_mutex);
+        std::vector<std::string> names;
+        for (const auto& entry : _remote) {
+            names.push_back(entry.first);
+        }
+        return names;
+    }
+    std::vector<std::pair<std::string, std::string>> localSubscriptions() const {
+        std::lock_guard lock(_mutex);
+        std::vector<std::pair<std::string, std::string>> keys;
+        for (const auto& entry : _events) {
+            keys.push_back(entry.first);
+        }
+        return keys;
+    }
+    // (name, payload) of every remote call, oldest first.
+    std::vector<std::pair<std::string, std::string>> remoteCalls() const {
+        std::lock_guard lock(_mutex);
+        return _remoteCalls;
+    }
 
     // As a runtime that is shutting down: mayRun() answers false.
     std::atomic<bool> refusing{false};
@@ -135,6 +212,9 @@ private:
     std::map<int32_t, Timer> _timers;
     int32_t _lastTimerId = 0;
     int64_t _nowMs = 0;
+    std::map<std::string, RemoteHandler> _remote;
+    std::map<std::pair<std::string, std::string>, EventHandler> _events;
+    std::vector<std::pair<std::string, std::string>> _remoteCalls;
 };
 
 }  // namespace orla::centralcontrol::testing
