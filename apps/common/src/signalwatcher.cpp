@@ -35,8 +35,22 @@ SignalWatcher::SignalWatcher(QObject* parent) : QObject(parent) {
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
+void SignalWatcher::watchUserSignal() {
+    if (!_notifier || _watchingUserSignal) {
+        return;
+    }
+    struct sigaction action = {};
+    action.sa_handler = forwardSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    _watchingUserSignal = ::sigaction(SIGUSR1, &action, nullptr) == 0;
+}
+
 SignalWatcher::~SignalWatcher() {
     if (_notifier) {
+        if (_watchingUserSignal) {
+            ::signal(SIGUSR1, SIG_DFL);
+        }
         ::signal(SIGINT, SIG_DFL);
         ::signal(SIGTERM, SIG_DFL);
         ::close(gSignalPipe[0]);
@@ -47,7 +61,12 @@ SignalWatcher::~SignalWatcher() {
 
 void SignalWatcher::readSignal() {
     unsigned char number = 0;
-    if (::read(gSignalPipe[1], &number, 1) == 1) {
+    if (::read(gSignalPipe[1], &number, 1) != 1) {
+        return;
+    }
+    if (number == SIGUSR1) {
+        Q_EMIT userSignalReceived();
+    } else {
         Q_EMIT terminationRequested(number);
     }
 }

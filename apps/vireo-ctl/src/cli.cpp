@@ -118,8 +118,28 @@ int runDiscover(const Invocation& invocation, Printer& printer, std::ostream& er
     return kExitOk;
 }
 
+// The server broadcasts what it announces on UDP (programs added and removed, its presence)
+// to the controller port: watching over UDP listens there, and each line names its sender.
+int runWatchUdp(const Invocation& invocation, Printer& printer, std::ostream& err) {
+    ControlClient client;
+    if (!client.bindUdp(wire::kControllerUdpPort)) {
+        return report(err, client.lastError(), kExitFailure);
+    }
+    InterruptGuard guard(client);
+    const auto end = endAfter(invocation.args.seconds);
+    while (gInterrupted == 0 && Clock::now() < end) {
+        if (const auto frame = client.receive(end)) {
+            printer.frame(*frame, true);
+        }
+    }
+    return kExitOk;
+}
+
 int runWatch(const Invocation& invocation, Printer& printer, std::ostream& err) {
     const Options& options = invocation.options;
+    if (options.udp) {
+        return runWatchUdp(invocation, printer, err);
+    }
     ControlClient client;
     if (!client.connectTcp(options.host, options.tcpPort, options.timeoutMs)) {
         return report(err, client.lastError(), kExitUnreachable);

@@ -158,10 +158,6 @@ void CommandLine::addCommand(const CommandRow& first) {
                 ->required(!use.optional);
         }
     }
-    if (first.answer == AnswerMode::Stream) {
-        // The server pushes notifications over TCP only.
-        command->excludes(_udp);
-    }
 }
 
 const CommandRow& CommandLine::chooseRow(const CLI::App& command) {

@@ -194,7 +194,7 @@ const std::vector<CommandRow> kCommands = {
     {"output-angle",  "",         "ANGLE",                        "",      0,                    0, rq::kControlOutputAngle,      buildAngle,         0,                            M::None,       nullptr,           0,  "turn every physical output to ANGLE degrees (0 to 360)"},
     {"tern-switch",   "",         "[TEXT]",                       "ZELK",  kTernSwitchTextLimit, 0, rq::kTernSwitch,              buildTernSwitch,    rq::kTernSwitch,              M::One,        nullptr,           0,  "tern switch (ZELK turns the tern mode on for good)"},
     {"discover",      "",         "[--seconds]",                  "",      0,                    0, 0,                            nullptr,            an::kPresence,                M::Presence,   nullptr,           12, "print presence announcements heard on UDP 18961"},
-    {"watch",         "",         "[--seconds]",                  "",      0,                    0, 0,                            nullptr,            0,                            M::Stream,     nullptr,           0,  "print every frame the server pushes over TCP"},
+    {"watch",         "",         "[--seconds]",                  "",      0,                    0, 0,                            nullptr,            0,                            M::Stream,     nullptr,           0,  "print every frame the server pushes (over TCP; --udp: its broadcasts)"},
     {"raw",           "",         "TYPE [HEX]",                   "",      0,                    0, 0,                            buildRaw,           0,                            M::Everything, nullptr,           0,  "send any frame; print what comes back"},
 };
 // clang-format on

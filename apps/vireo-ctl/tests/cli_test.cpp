@@ -344,5 +344,31 @@ TEST(CliPort18961, DiscoverPrintsPresenceWithItsSender) {
     }
 }
 
+TEST(CliPort18961, WatchOverUdpPrintsEveryBroadcastWithItsSender) {
+    // A program added (5) and one removed (6), as the server broadcasts them. Servers of other
+    // tests may broadcast here too, so only these lines are looked for.
+    const Bytes added = le32(0) + le32(3) + le32(4242) + padded("Watched", 128) + Bytes{0};
+    const std::vector<std::string> lines{
+        "program-added sender=127.0.0.1 group=0 position=3 number=4242 name=\"Watched\" "
+        "hasMedia=no",
+        "program-removed sender=127.0.0.1 number=4242",
+    };
+    Child child({"--udp", "watch", "--seconds", "60"});
+    // Broadcast until the listener has printed them: it binds the port some time after start.
+    const auto deadline = Clock::now() + kDeadline;
+    bool seen = false;
+    while (!seen && Clock::now() < deadline) {
+        ASSERT_TRUE(sendDatagram(wire::kControllerUdpPort,
+                                 frameBytes(5, added) + frameBytes(6, le32(4242))));
+        seen = child.waitForOutput(lines[1], 100ms);
+    }
+    ASSERT_TRUE(seen) << child.err();
+    child.signal(SIGINT);
+    EXPECT_EQ(child.wait(), kExitOk) << child.err();
+    for (const std::string& line : lines) {
+        EXPECT_NE(child.out().find(line + "\n"), std::string::npos) << child.out();
+    }
+}
+
 }  // namespace
 }  // namespace vireo::ctl::test

@@ -99,6 +99,7 @@ TEST(CommandLine, RowsArgumentsAndSeconds) {
         {{"discover", "--seconds", "0.5"}, "discover", 0, "", 0.5},
         {{"watch"}, "watch", 0, "", 0},
         {{"watch", "--seconds=3"}, "watch", 0, "", 3},
+        {{"--udp", "watch", "--seconds", "2"}, "watch", 0, "", 2},
     };
     for (const Case& c : cases) {
         const ParseResult parsed = parseCommandLine(c.args);
@@ -222,7 +223,7 @@ TEST(CommandLine, UsageErrors) {
         {{"discover", "--seconds", "0"}, "--seconds: 0 is not a positive number"},
         {{"watch", "--seconds", "-2"}, "--seconds: -2 is not a positive number"},
         {{"watch", "--seconds", "nan"}, "--seconds: nan is not a positive number"},
-        {{"--udp", "watch"}, "watch excludes --udp"},
+        {{"--udp", "--udp-port", "x", "watch"}, "--udp-port: x is not a port number"},
         {{"layer-state"}, "LAYER is required"},
         {{"layer-state", "65536"}, "LAYER: 65536 is not a number from 0 to 65535"},
         {{"layer-volume"}, "LAYER is required"},

@@ -1,5 +1,6 @@
 #include "childprocess.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -28,6 +29,9 @@ ChildProcess::~ChildProcess() {
     if (_pid > 0) {
         stop(SIGKILL);
     }
+    if (_input >= 0) {
+        ::close(_input);
+    }
 }
 
 bool ChildProcess::spawn(const std::vector<std::string>& arguments, std::optional<int> cpu) {
@@ -42,8 +46,19 @@ bool ChildProcess::spawn(const std::vector<std::string>& arguments, std::optiona
     }
     argv.push_back(nullptr);
 
+    // Standard input is a pipe that only this object writes: a child never reads the test's
+    // terminal, and a test may type into the child.
+    int input[2];
+    if (::pipe2(input, O_CLOEXEC) != 0) {
+        return false;
+    }
+    if (_input >= 0) {
+        ::close(_input);
+    }
+    _input = input[1];
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     const std::string log = _log.string();
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -51,12 +66,17 @@ bool ChildProcess::spawn(const std::vector<std::string>& arguments, std::optiona
     // taskset replaces itself with the program, so the child's pid stays the program's.
     const int spawned = posix_spawnp(&_pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
     if (spawned != 0) {
         _pid = -1;
         return false;
     }
     _exitStatus = -1;
     return true;
+}
+
+bool ChildProcess::signal(int signalNumber) {
+    return _pid > 0 && !hasExited() && ::kill(_pid, signalNumber) == 0;
 }
 
 int ChildProcess::stop(int signalNumber) {
@@ -83,6 +103,23 @@ bool ChildProcess::hasExited() {
         _exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     return _pid <= 0;
+}
+
+bool ChildProcess::writeInput(const std::string& text) {
+    // A child that has gone would otherwise end the test with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::size_t written = 0;
+    while (_input >= 0 && written < text.size()) {
+        const ssize_t n = ::write(_input, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return _input >= 0;
 }
 
 std::string ChildProcess::output() const {

@@ -25,8 +25,13 @@ public:
     // Sends the signal (none when it has exited already) and waits for the exit: the exit
     // status, 128 + the signal that ended it, or -1 when it did not end in time.
     int stop(int signalNumber);
+    // Sends the signal and returns at once; false when the process has ended.
+    bool signal(int signalNumber);
     // Collects the exit status once the process has ended.
     bool hasExited();
+    // Writes to the child's standard input, a pipe of its own (never the test's terminal).
+    // False when the child no longer reads it.
+    bool writeInput(const std::string& text);
     // Output so far.
     std::string output() const;
     bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout);
@@ -34,6 +39,8 @@ public:
 private:
     std::filesystem::path _log;
     pid_t _pid = -1;
+    // Our end of the child's standard input, -1 when there is none.
+    int _input = -1;
     int _exitStatus = -1;
 };
 

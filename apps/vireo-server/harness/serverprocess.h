@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -41,8 +42,15 @@ public:
     // Sends the signal (none when it has exited already) and waits for the exit: the exit
     // status, 128 + the signal that ended it, or -1 when it did not end in time.
     int stop(int signalNumber) { return _process->stop(signalNumber); }
+    // Sends the signal without waiting (SIGUSR1: a system restore); false once it has exited.
+    bool signal(int signalNumber) { return _process->signal(signalNumber); }
     // Output of the server so far (its log).
     std::string output() const { return _process->output(); }
+    // Types a line into the server's console (started with --console).
+    bool typeLine(const std::string& line) { return _process->writeInput(line + "\n"); }
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
+        return _process->waitForOutput(text, timeout);
+    }
 
     const Ports& ports() const { return _ports; }
     const std::filesystem::path& folder() const { return _folder; }

@@ -1,6 +1,10 @@
 // vireo-server: a media server playing a show in memory, driven by central
 // controllers through the control service.
 
+#include <memory>
+
+#include <unistd.h>
+
 #include <QCoreApplication>
 
 #include <tkspdlog/spdlogapplication.h>
@@ -8,6 +12,7 @@
 
 #include "mediaserver.h"
 #include "serveroptions.h"
+#include "showconsole.h"
 #include "signalwatcher.h"
 
 int main(int argc, char* argv[]) {
@@ -33,10 +38,20 @@ int main(int argc, char* argv[]) {
                      });
 
     vireo::server::MediaServer server;
+    // SIGUSR1 stands for the system restore of a real media server.
+    watcher.watchUserSignal();
+    QObject::connect(&watcher, &vireo::apps::SignalWatcher::userSignalReceived, &application,
+                     [&server] { server.raiseSystemRestore(); });
     if (!server.start(*options)) {
         return 1;
     }
+    // The console edits the show on the host thread; it goes before the engine does.
+    std::unique_ptr<vireo::server::ShowConsole> console;
+    if (options->console || ::isatty(STDIN_FILENO) == 1) {
+        console = std::make_unique<vireo::server::ShowConsole>(*server.engine(), STDIN_FILENO);
+    }
     const int result = application.exec();
+    console.reset();
     server.stop();
     TK_INFO("stopped");
     logging.shutdownLogger();

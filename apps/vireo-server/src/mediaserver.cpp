@@ -48,6 +48,18 @@ bool MediaServer::start(const ServerOptions& options) {
         options.broadcastAddress.toStdString());
 
     _runtime = std::make_unique<host::QtRuntime>(!options.secondary);
+    // Before the service gets the runtime: its relay to the other media servers uses them.
+    if (options.rpcPort || !options.primaryHost.isEmpty()) {
+        host::RemoteCallOptions remote;
+        remote.bindHost = options.listenAddress.toStdString();
+        remote.port = options.rpcPort.value_or(0);
+        remote.primaryHost = options.primaryHost.toStdString();
+        remote.primaryPort = options.primaryPort;
+        // Like the channels: a server that cannot take the calls it was told to must not run.
+        if (!_runtime->startRemoteCalls(remote)) {
+            return false;
+        }
+    }
     std::string settingsError;
     _settings = host::OrlaSettings::load(options.settingsFile.toStdString(), &settingsError);
     if (!_settings) {
@@ -95,6 +107,14 @@ bool MediaServer::start(const ServerOptions& options) {
         udp.port, udp.open ? "open" : "closed", options.listenAddress.toStdString(),
         options.broadcastAddress.toStdString());
     return true;
+}
+
+void MediaServer::raiseSystemRestore() {
+    if (_runtime) {
+        TK_INFO("system restore: raising OnSystemRestore");
+        // The event the control service's relay follows on a secondary instance.
+        _runtime->raiseLocalEvent("OnSystemRestore");
+    }
 }
 
 void MediaServer::stop() {

@@ -31,6 +31,11 @@ public:
     // Takes every service back from the control service in reverse order, then stops the
     // runtime. Safe to call twice.
     void stop();
+    // Host thread: as after restoring the system, raises the runtime's local event
+    // "OnSystemRestore" (a secondary then tells its primary).
+    void raiseSystemRestore();
+    // The engine holding the show, between start and stop; nullptr otherwise.
+    host::MediaEngine* engine() const { return _engine.get(); }
 
 private:
     std::unique_ptr<host::QtRuntime> _runtime;

@@ -56,10 +56,20 @@ std::optional<ServerOptions> parseServerOptions(const QStringList& arguments, in
                                        "ADDR", "127.255.255.255");
     const QCommandLineOption secondary("secondary",
                                        "Run as a secondary instance: serve no controller.");
+    const QCommandLineOption rpcPort(
+        "rpc-port",
+        "PORT for remote calls between media servers, on the --listen address (default: off, "
+        "or any free port with --primary).",
+        "PORT");
+    const QCommandLineOption primary(
+        "primary", "With --secondary: the primary's remote-call address, HOST:PORT.", "HOST:PORT");
+    const QCommandLineOption console(
+        "console", "Read show-editing commands from standard input (on when it is a terminal).");
+    parser.addOption(console);
     const QCommandLineOption logLevel(
         "log-level", "trace, debug, info, warn, err, critical or off.", "LEVEL", "info");
-    parser.addOptions(
-        {project, settings, tcpPort, udpPort, listen, broadcast, secondary, logLevel});
+    parser.addOptions({project, settings, tcpPort, udpPort, listen, broadcast, secondary, rpcPort,
+                       primary, logLevel});
 
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "vireo-server: %s\n\n%s", qPrintable(parser.errorText()),
@@ -81,6 +91,7 @@ std::optional<ServerOptions> parseServerOptions(const QStringList& arguments, in
     options.listenAddress = parser.value(listen);
     options.broadcastAddress = parser.value(broadcast);
     options.secondary = parser.isSet(secondary);
+    options.console = parser.isSet(console);
 
     // The first problem found is reported.
     QString problem;
@@ -90,7 +101,8 @@ std::optional<ServerOptions> parseServerOptions(const QStringList& arguments, in
         }
     };
     for (const auto& [option, port] :
-         {std::pair{&tcpPort, &options.tcpPort}, std::pair{&udpPort, &options.udpPort}}) {
+         {std::pair{&tcpPort, &options.tcpPort}, std::pair{&udpPort, &options.udpPort},
+          std::pair{&rpcPort, &options.rpcPort}}) {
         if (parser.isSet(*option) && !(*port = portNamed(parser.value(*option)))) {
             complain(QStringLiteral("--%1 needs a port from 1 to 65535, not '%2'")
                          .arg(option->names().first(), parser.value(*option)));
@@ -107,6 +119,20 @@ std::optional<ServerOptions> parseServerOptions(const QStringList& arguments, in
     if (!isIpv4(options.broadcastAddress)) {
         complain(QStringLiteral("--broadcast needs an IPv4 address, not '%1'")
                      .arg(options.broadcastAddress));
+    }
+    if (parser.isSet(primary)) {
+        const QString address = parser.value(primary);
+        const int colon = address.lastIndexOf(QLatin1Char(':'));
+        const auto port = colon < 0 ? std::nullopt : portNamed(address.mid(colon + 1));
+        if (!options.secondary) {
+            complain(QStringLiteral("--primary is for a --secondary instance"));
+        } else if (colon < 0 || !isIpv4(address.left(colon)) || !port) {
+            complain(QStringLiteral("--primary needs HOST:PORT with an IPv4 host, not '%1'")
+                         .arg(address));
+        } else {
+            options.primaryHost = address.left(colon);
+            options.primaryPort = *port;
+        }
     }
     if (!parser.positionalArguments().isEmpty()) {
         complain(

@@ -19,6 +19,13 @@ struct ServerOptions {
     QString listenAddress = QStringLiteral("127.0.0.1");
     QString broadcastAddress = QStringLiteral("127.255.255.255");
     bool secondary = false;
+    // Remote calls between media servers: the inbox port (on listenAddress) and, on a
+    // secondary, the primary's inbox. Off unless a port or a primary is given.
+    std::optional<uint16_t> rpcPort;
+    QString primaryHost;
+    uint16_t primaryPort = 0;
+    // Read show-editing commands from standard input (also on when it is a terminal).
+    bool console = false;
     spdlog::level::level_enum logLevel = spdlog::level::info;
 };
 

@@ -1,0 +1,104 @@
+// Two vireo-server processes, a primary and a secondary, kept in step by remote calls.
+
+#include <chrono>
+#include <csignal>
+#include <string>
+
+#include <sys/socket.h>
+
+#include <gtest/gtest.h>
+
+#include <vireoctl/controlclient.h>
+#include <vireoctl/requests.h>
+
+#include "serverprocess.h"
+
+namespace vireo::server::testing {
+namespace {
+
+using ctl::ControlClient;
+using namespace std::chrono_literals;
+
+constexpr int kAnswerTimeoutMs = 3000;
+constexpr uint16_t kTernSwitch = 309;
+constexpr uint16_t kSystemRestore = 11000;
+
+ControlClient::Clock::time_point in(int ms) {
+    return ControlClient::Clock::now() + std::chrono::milliseconds(ms);
+}
+
+bool answered(ControlClient& client, uint16_t type, int timeoutMs = kAnswerTimeoutMs) {
+    const auto deadline = in(timeoutMs);
+    while (auto frame = client.receive(deadline)) {
+        if (frame->type == type) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(Multimachine, ATernSwitchReachesTheSecondaryAndItsRestoreComesBack) {
+    const uint16_t rpcPort = freePort(SOCK_STREAM);
+    ASSERT_NE(rpcPort, 0);
+    ServerProcess primary;
+    ASSERT_TRUE(primary.start(projectJson(2), {"--rpc-port", std::to_string(rpcPort)}))
+        << primary.output();
+    ServerProcess secondary;
+    ASSERT_TRUE(secondary.start(
+        projectJson(2), {"--secondary", "--primary", "127.0.0.1:" + std::to_string(rpcPort)}))
+        << secondary.output();
+    // The primary knows the secondary once its first hello arrived.
+    ASSERT_TRUE(primary.waitForOutput("joined", 5s)) << primary.output();
+
+    ControlClient controller;
+    ASSERT_TRUE(controller.connectTcp("127.0.0.1", primary.ports().tcp, kAnswerTimeoutMs))
+        << controller.lastError();
+    // Known is not yet connected: a switch made before the connection stands is not taken
+    // (the primary says so at debug level), so the controller switches until one is followed.
+    bool followed = false;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!followed && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(controller.send(kTernSwitch, ctl::ternSwitchPayload("ZELK")));
+        ASSERT_TRUE(answered(controller, kTernSwitch));
+        followed = secondary.waitForOutput("following the primary's tern switch 0", 500ms);
+    }
+    ASSERT_TRUE(followed) << secondary.output();
+    EXPECT_NE(secondary.output().find(":ternCentralControlSwitched()#"), std::string::npos);
+
+    // A restore of the secondary: the primary tells its controllers where to reconnect.
+    ASSERT_TRUE(secondary.signal(SIGUSR1));
+    EXPECT_TRUE(secondary.waitForOutput("raising OnSystemRestore", 5s)) << secondary.output();
+    EXPECT_TRUE(answered(controller, kSystemRestore, 5000)) << primary.output();
+    EXPECT_NE(primary.output().find("onSystemRestor_ _localIpFromtern 127.0.0.1"),
+              std::string::npos)
+        << primary.output();
+
+    controller.close();
+    EXPECT_EQ(secondary.stop(SIGTERM), 0) << secondary.output();
+    EXPECT_EQ(primary.stop(SIGTERM), 0) << primary.output();
+}
+
+TEST(Multimachine, RefusesRemoteCallOptionsThatCannotWork) {
+    const uint16_t taken = freePort(SOCK_STREAM);
+    ServerProcess first;
+    ASSERT_TRUE(first.start(projectJson(1), {"--rpc-port", std::to_string(taken)}));
+    // The remote-call port is taken: the second server must not run.
+    ServerProcess clash;
+    EXPECT_FALSE(clash.start(projectJson(1), {"--rpc-port", std::to_string(taken)}));
+    EXPECT_NE(
+        clash.output().find("remote calls: cannot listen on 127.0.0.1:" + std::to_string(taken)),
+        std::string::npos)
+        << clash.output();
+    for (const auto& arguments : {std::vector<std::string>{"--primary", "127.0.0.1:17615"},
+                                  std::vector<std::string>{"--secondary", "--primary", "here"},
+                                  std::vector<std::string>{"--secondary", "--primary", "h:1"},
+                                  std::vector<std::string>{"--rpc-port", "0"}}) {
+        ServerProcess refused;
+        EXPECT_FALSE(refused.start(projectJson(1), arguments)) << arguments.back();
+        EXPECT_NE(refused.output().find("vireo-server: --"), std::string::npos) << refused.output();
+    }
+    EXPECT_EQ(first.stop(SIGTERM), 0) << first.output();
+}
+
+}  // namespace
+}  // namespace vireo::server::testing
