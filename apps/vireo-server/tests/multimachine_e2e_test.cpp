@@ -3,6 +3,8 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <sys/socket.h>
 
@@ -37,6 +39,37 @@ bool answered(ControlClient& client, uint16_t type, int timeoutMs = kAnswerTimeo
     return false;
 }
 
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Switches the primary's controller to the tern system until the secondary follows once more.
+// Known is not yet connected: a switch made before the connection stands is not taken (the
+// primary says so at debug level), so the controller switches until one is followed.
+bool ternSwitchReachesTheSecondary(ControlClient& controller, ServerProcess& secondary) {
+    const std::string followed = "following the primary's tern switch 0";
+    const auto before = occurrences(secondary.output(), followed);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!controller.send(kTernSwitch, ctl::ternSwitchPayload("ZELK")) ||
+            !answered(controller, kTernSwitch)) {
+            return false;
+        }
+        const auto waitUntil = std::chrono::steady_clock::now() + 500ms;
+        while (std::chrono::steady_clock::now() < waitUntil) {
+            if (occurrences(secondary.output(), followed) > before) {
+                return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    return false;
+}
+
 TEST(Multimachine, ATernSwitchReachesTheSecondaryAndItsRestoreComesBack) {
     const uint16_t rpcPort = freePort(SOCK_STREAM);
     ASSERT_NE(rpcPort, 0);
@@ -53,16 +86,7 @@ TEST(Multimachine, ATernSwitchReachesTheSecondaryAndItsRestoreComesBack) {
     ControlClient controller;
     ASSERT_TRUE(controller.connectTcp("127.0.0.1", primary.ports().tcp, kAnswerTimeoutMs))
         << controller.lastError();
-    // Known is not yet connected: a switch made before the connection stands is not taken
-    // (the primary says so at debug level), so the controller switches until one is followed.
-    bool followed = false;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!followed && std::chrono::steady_clock::now() < deadline) {
-        ASSERT_TRUE(controller.send(kTernSwitch, ctl::ternSwitchPayload("ZELK")));
-        ASSERT_TRUE(answered(controller, kTernSwitch));
-        followed = secondary.waitForOutput("following the primary's tern switch 0", 500ms);
-    }
-    ASSERT_TRUE(followed) << secondary.output();
+    ASSERT_TRUE(ternSwitchReachesTheSecondary(controller, secondary)) << secondary.output();
     EXPECT_NE(secondary.output().find(":ternCentralControlSwitched()#"), std::string::npos);
 
     // A restore of the secondary: the primary tells its controllers where to reconnect.
@@ -76,6 +100,50 @@ TEST(Multimachine, ATernSwitchReachesTheSecondaryAndItsRestoreComesBack) {
     controller.close();
     EXPECT_EQ(secondary.stop(SIGTERM), 0) << secondary.output();
     EXPECT_EQ(primary.stop(SIGTERM), 0) << primary.output();
+}
+
+// Raises the secondary's restore until the primary's controller hears of it: a restore raised
+// before the secondary's connection to a (re)started primary stands is not delivered.
+bool restoreReachesThePrimary(ServerProcess& secondary, ControlClient& controller) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!secondary.signal(SIGUSR1)) {
+            return false;
+        }
+        if (answered(controller, kSystemRestore, 500)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Neither the order of starting nor a restart of the primary stops the relay.
+TEST(Multimachine, RelaysWhateverTheOrderOfStartingAndAfterThePrimaryRestarts) {
+    const uint16_t rpcPort = freePort(SOCK_STREAM);
+    ASSERT_NE(rpcPort, 0);
+    const std::vector<std::string> primaryArguments{"--rpc-port", std::to_string(rpcPort)};
+    ServerProcess secondary;
+    ASSERT_TRUE(secondary.start(
+        projectJson(1), {"--secondary", "--primary", "127.0.0.1:" + std::to_string(rpcPort)}))
+        << secondary.output();
+
+    for (const char* round : {"primary started after the secondary", "primary restarted"}) {
+        SCOPED_TRACE(round);
+        ServerProcess primary;
+        ASSERT_TRUE(primary.start(projectJson(1), primaryArguments)) << primary.output();
+        ASSERT_TRUE(primary.waitForOutput("joined", 5s)) << primary.output();
+        ControlClient controller;
+        ASSERT_TRUE(controller.connectTcp("127.0.0.1", primary.ports().tcp, kAnswerTimeoutMs))
+            << controller.lastError();
+        // The primary tells its controllers of a restore only once they switched to the tern
+        // system.
+        EXPECT_TRUE(ternSwitchReachesTheSecondary(controller, secondary)) << secondary.output();
+        EXPECT_TRUE(restoreReachesThePrimary(secondary, controller))
+            << primary.output() << secondary.output();
+        controller.close();
+        EXPECT_EQ(primary.stop(SIGTERM), 0) << primary.output();
+    }
+    EXPECT_EQ(secondary.stop(SIGTERM), 0) << secondary.output();
 }
 
 TEST(Multimachine, RefusesRemoteCallOptionsThatCannotWork) {
