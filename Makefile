@@ -42,11 +42,13 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir build/asan $(CTEST_FLAGS)
 
+# The remote-call tests stay out: libzmq from Debian is not built with ThreadSanitizer, so the
+# handoffs between its own threads read as races; they run in the default and ASan builds.
 test-tsan: deps
 	cmake --preset tsan
 	cmake --build build/tsan -j $(JOBS) --target $(THREADING_TESTS)
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-		ctest --test-dir build/tsan $(CTEST_FLAGS) -L threading
+		ctest --test-dir build/tsan $(CTEST_FLAGS) -L threading -E '^RemoteCalls'
 
 bench: build
 	@for b in $$(find build/default -name '*_bench' -type f -perm -u+x | sort); do \
