@@ -51,6 +51,12 @@ bool eventually(Condition done, std::chrono::milliseconds deadline = 10s) {
     return true;
 }
 
+// A joined thread can still be listed for a moment: the kernel lets the joiner go when the
+// thread clears its id, slightly before the thread is gone from /proc.
+bool countReturnsTo(std::size_t before) {
+    return eventually([before] { return threadCount() == before; });
+}
+
 TEST(PeriodicThread, RunsUntilStoppedAndStopsOnce) {
     PeriodicThread thread("test");
     std::atomic<int> passes{0};
@@ -80,7 +86,7 @@ TEST(PeriodicThread, StoppedFromItsOwnTaskIsCollectedLater) {
     ASSERT_TRUE(thread.start(1ms, [&] { ++passes; }));
     ASSERT_TRUE(eventually([&] { return passes >= 3; }));
     thread.stop();
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_TRUE(countReturnsTo(before)) << threadCount() << " threads, " << before << " before";
 }
 
 // The owner may go while the task that stopped the loop is still running: the thread is
@@ -144,9 +150,9 @@ TEST(ServiceThreads, UnsetVXRuntimeJoinsEveryThreadItStarted) {
         runtime.runPending();  // starts the grab thread too
         EXPECT_GT(threadCount(), before);
         proxy->unsetVXRuntime();
-        EXPECT_EQ(threadCount(), before);
+        EXPECT_TRUE(countReturnsTo(before)) << threadCount() << " threads, " << before << " before";
     }
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_TRUE(countReturnsTo(before)) << threadCount() << " threads, " << before << " before";
 }
 
 // A host that destroys the service without taking the runtime back first still gets every
@@ -164,7 +170,7 @@ TEST(ServiceThreads, DestroyingTheProxyJoinsTheGrabThread) {
         proxy.reset();
         stopper.join();
     }
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_TRUE(countReturnsTo(before)) << threadCount() << " threads, " << before << " before";
 }
 
 }  // namespace
