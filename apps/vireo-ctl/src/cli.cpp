@@ -102,7 +102,11 @@ int report(std::ostream& err, const std::string& message, int code) {
     return code;
 }
 
-int runDiscover(const Invocation& invocation, Printer& printer, std::ostream& err) {
+// Prints what arrives on the controller port until --seconds or Ctrl-C: the presence
+// announcements alone (`discover`), or every frame the servers broadcast there, such as programs
+// added and removed (`watch --udp`). Each line names its sender.
+int listenOnControllerPort(const Invocation& invocation, Printer& printer, std::ostream& err,
+                           bool everyType) {
     ControlClient client;
     if (!client.bindUdp(wire::kControllerUdpPort)) {
         return report(err, client.lastError(), kExitFailure);
@@ -111,24 +115,7 @@ int runDiscover(const Invocation& invocation, Printer& printer, std::ostream& er
     const auto end = endAfter(invocation.args.seconds);
     while (gInterrupted == 0 && Clock::now() < end) {
         const auto frame = client.receive(end);
-        if (frame && frame->type == invocation.command->answerType) {
-            printer.frame(*frame, true);
-        }
-    }
-    return kExitOk;
-}
-
-// The server broadcasts what it announces on UDP (programs added and removed, its presence)
-// to the controller port: watching over UDP listens there, and each line names its sender.
-int runWatchUdp(const Invocation& invocation, Printer& printer, std::ostream& err) {
-    ControlClient client;
-    if (!client.bindUdp(wire::kControllerUdpPort)) {
-        return report(err, client.lastError(), kExitFailure);
-    }
-    InterruptGuard guard(client);
-    const auto end = endAfter(invocation.args.seconds);
-    while (gInterrupted == 0 && Clock::now() < end) {
-        if (const auto frame = client.receive(end)) {
+        if (frame && (everyType || frame->type == invocation.command->answerType)) {
             printer.frame(*frame, true);
         }
     }
@@ -138,7 +125,7 @@ int runWatchUdp(const Invocation& invocation, Printer& printer, std::ostream& er
 int runWatch(const Invocation& invocation, Printer& printer, std::ostream& err) {
     const Options& options = invocation.options;
     if (options.udp) {
-        return runWatchUdp(invocation, printer, err);
+        return listenOnControllerPort(invocation, printer, err, true);
     }
     ControlClient client;
     if (!client.connectTcp(options.host, options.tcpPort, options.timeoutMs)) {
@@ -267,7 +254,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     Printer printer(out, invocation.options.json);
     switch (invocation.command->answer) {
         case AnswerMode::Presence:
-            return runDiscover(invocation, printer, err);
+            return listenOnControllerPort(invocation, printer, err, false);
         case AnswerMode::Stream:
             return runWatch(invocation, printer, err);
         default:
