@@ -126,7 +126,8 @@ TEST_F(RemoteCallsTest, ANamedCallReachesThePeerWithItsPayload) {
 TEST_F(RemoteCallsTest, EverySecondaryIsReached) {
     Node second{false};
     ASSERT_TRUE(second.start(0, primary.port()));
-    connectBothWays();
+    // A call to all is taken as soon as one peer takes it, so a greeting from the primary
+    // would prove nothing about either secondary: learn both from their hellos instead.
     ASSERT_TRUE(waitUntil([&] { return primary.runtime().remotePeerCount() == 2; }));
     // Known is not yet connected: call until both have had one.
     const auto got = [](const Node& node) {
