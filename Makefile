@@ -11,9 +11,11 @@ CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
 # Sanitizer builds cover the libraries that need no display.
 NON_GUI_TESTS := sigslot_test tkspdlog_test vxcutils_test orlacentralcontrolnetwork_test vireohost_test \
                  orlacentralcontrolwire_test orlacentralcontrolprotocol_test vireoctl_test vireo_server_e2e_test \
-                 vxltc_test vxltc_pulseaudio_test vxextdevmgr_test vxmtc_test vireotimecode_test
+                 vxltc_test vxltc_pulseaudio_test vxextdevmgr_test vxmtc_test vireotimecode_test \
+                 lumoplayer_test vxcollectionmediaplayercore_test
 THREADING_TESTS := sigslot_test tkspdlog_test orlacentralcontrolnetwork_test vireohost_test \
-                   orlacentralcontrolprotocol_test vxextdevmgr_test vxmtc_test
+                   orlacentralcontrolprotocol_test vxextdevmgr_test vxmtc_test \
+                   vxcollectionmediaplayercore_test
 FUZZ_TARGETS := parsingdata_fuzz frameassembler_fuzz
 
 .PHONY: all deps build run test test-default test-asan test-tsan bench fuzz format clean

@@ -11,6 +11,9 @@ packages=(
   # libraries
   qtbase5-dev qtbase5-dev-tools qtmultimedia5-dev libqt5multimedia5-plugins
   libspdlog-dev libfmt-dev libltc-dev libmsgpack-cxx-dev libasio-dev
+  # the player library's video decoding; the ffmpeg tool makes and probes the tests' clips,
+  # ffmpegthumbnailer is the benchmark's yardstick
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg ffmpegthumbnailer
   # remote calls between media servers
   libzmq3-dev cppzmq-dev
   libgtest-dev libgmock-dev libbenchmark-dev

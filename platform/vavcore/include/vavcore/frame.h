@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+
+#include <vavcore/vavcore_export.h>
+#include <vxmediacore/iframe.h>
+
+namespace vx::avcore {
+
+// The plain frame: plane pointers, line sizes, format and size as they were set. It owns
+// none of the planes.
+class VAVCORE_EXPORT Frame : public mediacore::IFrame {
+public:
+    Frame();
+    ~Frame() override;
+
+    void setData(unsigned char** data, int* linesize) override;
+    void setFormat(int format) override;
+    void setWidth(int width) override;
+    void setHeight(int height) override;
+
+    unsigned char* const* data() const override;
+    const int* linesize() const override;
+    int format() const override;
+    int width() const override;
+    int height() const override;
+
+private:
+    std::array<unsigned char*, kMaxPlanes> _data{};
+    std::array<int, kMaxPlanes> _linesize{};
+    int _format = -1;
+    int _width = 0;
+    int _height = 0;
+};
+
+}  // namespace vx::avcore
