@@ -25,6 +25,11 @@ bool jpegIsWhole(const QString& path, const QByteArray& format) {
     return file.readAll().contains("\xFF\xD9");
 }
 
+// Readers that cannot scale while decoding hold the whole picture first: a header claiming
+// more than this many pixels (a decompression bomb, or a panorama too large to show) is
+// refused rather than allowed to take gigabytes and seconds.
+constexpr qint64 kMaxStillPixels = 100'000'000;
+
 bool turnsSideways(QImageIOHandler::Transformations transformation) {
     return transformation.testFlag(QImageIOHandler::TransformationRotate90);
 }
@@ -44,6 +49,12 @@ std::optional<Picture> decodeStill(const QString& path, const PictureRequest& re
     const QSize stored = reader.size();
     if (!stored.isValid() || !jpegIsWhole(path, reader.format())) {
         TK_DEBUG("not a whole still: {}", path.toStdString());
+        return std::nullopt;
+    }
+    if (qint64(stored.width()) * stored.height() > kMaxStillPixels &&
+        !reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        TK_DEBUG("still of {}x{} pixels too large: {}", stored.width(), stored.height(),
+                 path.toStdString());
         return std::nullopt;
     }
     // The orientation is applied after the reader scales: scale to the turned size's

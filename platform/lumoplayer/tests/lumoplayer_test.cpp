@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,6 +56,7 @@ private:
                                   QFile(path("upright.jpg")).size() / 2) &&
             media::writeTruncated(path("halves.png"), path("truncated.png"),
                                   QFile(path("halves.png")).size() / 2) &&
+            media::writePngHeaderOnly(path("bomb.png"), 60000, 60000) &&
             writeBytes("noise.mp4", QByteArray(4096, '\x5A')) && writeBytes("empty.mp4", {});
     }
     bool writeBytes(const QString& name, const QByteArray& bytes) const {
@@ -166,6 +171,28 @@ TEST_F(PlayerTest, EveryMediaGivesItsRealPictureTurnedForDisplay) {
     }
 }
 
+// A media library decodes on several worker threads at once.
+TEST_F(PlayerTest, DecodesOnSeveralThreadsAtOnce) {
+    constexpr int kThreads = 4;
+    std::atomic<int> right{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([&] {
+            for (const PictureCase& c : kPictureCases) {
+                Thumbnail thumbnail;
+                if (LPGetThumbnailData(&thumbnail.record, path(c.file).c_str(), 2, 0, 128, 128) &&
+                    layoutOf(*thumbnail.record) == c.layout) {
+                    ++right;
+                }
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    EXPECT_EQ(right.load(), kThreads * static_cast<int>(std::size(kPictureCases)));
+}
+
 TEST_F(PlayerTest, TheBoxIsFilledWhenProportionsNeedNotBeKept) {
     MediaData media;
     ASSERT_EQ(LPGetMediaData(&media.record, 0, path("h264.mp4").c_str(), LP_PIXEL_FORMAT_RGBA, 0.0f,
@@ -227,6 +254,7 @@ TEST_F(PlayerTest, WhatCannotBeDecodedFailsQuicklyAndLeavesNoRecord) {
         {path("truncated.mp4"), false},
         {path("truncated.jpg"), true},
         {path("truncated.png"), true},
+        {path("bomb.png"), true},
         {path("noise.mp4"), false},
         {path("empty.mp4"), false},
         {path("audio.wav"), false},

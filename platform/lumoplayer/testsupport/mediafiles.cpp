@@ -52,6 +52,27 @@ QByteArray exifOrientationSegment(int orientation) {
     return segment + body;
 }
 
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+// A PNG chunk: length, type, data, CRC of type and data.
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    QByteArray chunk;
+    appendBigEndian(chunk, data.size(), 4);
+    const QByteArray typed = QByteArray(type) + data;
+    chunk += typed;
+    appendBigEndian(chunk, crc32(typed), 4);
+    return chunk;
+}
+
 QString number(double value) {
     return QString::number(value, 'f', 3);
 }
@@ -131,6 +152,17 @@ std::optional<ProbedFacts> ffprobe(const QString& path) {
         facts.duration = duration.toString().toDouble();
     }
     return facts;
+}
+
+bool writePngHeaderOnly(const QString& path, quint32 width, quint32 height) {
+    QByteArray header;
+    appendBigEndian(header, width, 4);
+    appendBigEndian(header, height, 4);
+    header.append("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, deflate, no interlace
+    const QByteArray png =
+        QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IEND", {});
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(png) == png.size();
 }
 
 bool writeTruncated(const QString& from, const QString& to, qint64 bytes) {

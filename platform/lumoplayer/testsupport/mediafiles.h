@@ -44,6 +44,9 @@ struct ProbedFacts {
 };
 std::optional<ProbedFacts> ffprobe(const QString& path);
 
+// A PNG whose header claims `width` by `height` pixels, with no picture data after it.
+bool writePngHeaderOnly(const QString& path, quint32 width, quint32 height);
+
 // Copies the first `bytes` bytes of a file to another.
 bool writeTruncated(const QString& from, const QString& to, qint64 bytes);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <memory>
 
 #include <vavcore/vavcore_export.h>
 #include <vxmediacore/iframe.h>
@@ -26,11 +26,8 @@ public:
     int height() const override;
 
 private:
-    std::array<unsigned char*, kMaxPlanes> _data{};
-    std::array<int, kMaxPlanes> _linesize{};
-    int _format = -1;
-    int _width = 0;
-    int _height = 0;
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
 };
 
 }  // namespace vx::avcore
