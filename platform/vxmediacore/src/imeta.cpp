@@ -7,6 +7,8 @@ IFrame::~IFrame() = default;
 struct IMeta::Impl {
     std::unique_ptr<IFrame> thumbFrame;
     cutils::STSize thumbInfo;
+    cutils::STSize mediaSize;
+    bool lost = false;
     std::string thumbnailPath;
     bool supportsAccurateSeek = false;
 };
@@ -51,6 +53,22 @@ double IMeta::duration() const {
 
 std::string IMeta::resolution() const {
     return {};
+}
+
+cutils::STSize IMeta::mediaSize() const {
+    return _impl->mediaSize;
+}
+
+bool IMeta::getLost() const {
+    return _impl->lost;
+}
+
+void IMeta::setMediaSize(const cutils::STSize& size) {
+    _impl->mediaSize = size;
+}
+
+void IMeta::setLost(bool lost) {
+    _impl->lost = lost;
 }
 
 void IMeta::setIsSupportAccuratSeek(bool support) {

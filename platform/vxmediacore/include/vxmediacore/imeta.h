@@ -41,8 +41,14 @@ public:
     virtual double duration() const;
     // The resolution as shown to the user, for example "1920x1080"; empty when unknown.
     virtual std::string resolution() const;
+    // The picture size of the media; 0 by 0 when it does not tell.
+    virtual cutils::STSize mediaSize() const;
+    // Whether the media's file is lost (moved or deleted since it was added).
+    virtual bool getLost() const;
 
     void setIsSupportAccuratSeek(bool support);
+    void setMediaSize(const cutils::STSize& size);
+    void setLost(bool lost);
     void setThumbInfo(const cutils::STSize& size);
     // Takes ownership of frame (null clears); the frame set before is deleted.
     void setThumbFrame(IFrame* frame);

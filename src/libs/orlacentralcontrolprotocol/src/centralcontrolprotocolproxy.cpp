@@ -212,6 +212,84 @@ void CentralControlProtocolProxy::unsetLinkMgr() {
     TK::callGuarded("unsetLinkMgr", [this] { _common->linkMgr.reset(); });
 }
 
+namespace {
+
+using Keeper = ResourceNotices::Keeper;
+
+}  // namespace
+
+// Host thread. Only the primary instance has controllers to tell of resource changes; a null
+// source stops following the keeper, also when the host thread refuses the call.
+void CentralControlProtocolProxy::followResourceSource(
+    const char* name, int keeper, std::shared_ptr<vireo::resource::IResourceSource> source) {
+    if (source && !_impl->isPrimaryInstance()) {
+        return;
+    }
+    ON_HOST_THREAD(name, source ? WhenRefused::Skip : WhenRefused::RunHere,
+                   [this, &source, keeper] {
+                       _common->areas->resourceNotices.follow(static_cast<Keeper>(keeper), source);
+                   });
+}
+
+void CentralControlProtocolProxy::setResourceMgr(
+    std::shared_ptr<vireo::resource::IResourceMgr> resourceMgr) {
+    TK::callGuarded("setResourceMgr", [&] {
+        _impl->resourceMgr.set(resourceMgr);
+        followResourceSource("setResourceMgr", static_cast<int>(Keeper::MediaLibrary), resourceMgr);
+    });
+}
+
+void CentralControlProtocolProxy::unsetResourceMgr() {
+    TK::callGuarded("unsetResourceMgr", [this] {
+        followResourceSource("unsetResourceMgr", static_cast<int>(Keeper::MediaLibrary), nullptr);
+        _impl->resourceMgr.reset();
+    });
+}
+
+void CentralControlProtocolProxy::setInputSourceMgr(
+    std::shared_ptr<vireo::resource::IInputSourceMgr> inputSourceMgr) {
+    TK::callGuarded("setInputSourceMgr", [&] {
+        _impl->inputSourceMgr.set(inputSourceMgr);
+        followResourceSource("setInputSourceMgr", static_cast<int>(Keeper::InputSources),
+                             inputSourceMgr);
+    });
+}
+
+void CentralControlProtocolProxy::unsetInputSourceMgr() {
+    TK::callGuarded("unsetInputSourceMgr", [this] {
+        followResourceSource("unsetInputSourceMgr", static_cast<int>(Keeper::InputSources),
+                             nullptr);
+        _impl->inputSourceMgr.reset();
+    });
+}
+
+void CentralControlProtocolProxy::setOutputCtrlMgr(
+    std::shared_ptr<vireo::resource::IOutputCtrlMgr> outputCtrlMgr) {
+    TK::callGuarded("setOutputCtrlMgr", [&] {
+        _impl->outputCtrlMgr.set(outputCtrlMgr);
+        followResourceSource("setOutputCtrlMgr", static_cast<int>(Keeper::OutputSources),
+                             outputCtrlMgr);
+    });
+}
+
+void CentralControlProtocolProxy::unsetOutputCtrlMgr() {
+    TK::callGuarded("unsetOutputCtrlMgr", [this] {
+        followResourceSource("unsetOutputCtrlMgr", static_cast<int>(Keeper::OutputSources),
+                             nullptr);
+        _impl->outputCtrlMgr.reset();
+    });
+}
+
+void CentralControlProtocolProxy::setRenderFacadeMgr(
+    std::shared_ptr<vireo::render::IRenderFacade> renderFacade) {
+    TK::callGuarded("setRenderFacadeMgr",
+                    [&] { _impl->renderFacade.set(std::move(renderFacade)); });
+}
+
+void CentralControlProtocolProxy::unsetRenderFacadeMgr() {
+    TK::callGuarded("unsetRenderFacadeMgr", [this] { _impl->renderFacade.reset(); });
+}
+
 std::vector<std::string> CentralControlProtocolProxy::searchCom() {
     return TK::callGuarded("searchCom", std::vector<std::string>{}, [this] {
         return _common->comChannel ? _common->comChannel->searchCom() : std::vector<std::string>{};

@@ -24,6 +24,15 @@ class IGlobalCtrl;
 class IMediaOutputLayoutMgr;
 class IOutputMgr;
 }  // namespace orla::mediaoutput
+namespace vireo::resource {
+class IResourceSource;
+class IResourceMgr;
+class IInputSourceMgr;
+class IOutputCtrlMgr;
+}  // namespace vireo::resource
+namespace vireo::render {
+class IRenderFacade;
+}
 
 namespace orla::centralcontrol {
 
@@ -75,6 +84,17 @@ public:
     void unsetTimelineDispatch();
     void setLinkMgr(std::shared_ptr<orla::mediadispatch::ILinkMgr> linkMgr);
     void unsetLinkMgr();
+    // The keepers of resources. On the primary instance each one's resource reports reach
+    // the controllers while it is set.
+    void setResourceMgr(std::shared_ptr<vireo::resource::IResourceMgr> resourceMgr);
+    void unsetResourceMgr();
+    void setInputSourceMgr(std::shared_ptr<vireo::resource::IInputSourceMgr> inputSourceMgr);
+    void unsetInputSourceMgr();
+    void setOutputCtrlMgr(std::shared_ptr<vireo::resource::IOutputCtrlMgr> outputCtrlMgr);
+    void unsetOutputCtrlMgr();
+    // The renderer: the stage picture and the image of a media without one.
+    void setRenderFacadeMgr(std::shared_ptr<vireo::render::IRenderFacade> renderFacade);
+    void unsetRenderFacadeMgr();
 
     // Tells the controllers to reconnect after a restore (tern switch mode only).
     void onSystemRestor();
@@ -87,6 +107,11 @@ public:
     class CommonImpl;
 
 private:
+    // Follows the reports of one of the resource keepers (index of the notices' Keeper), or
+    // stops following them (null).
+    void followResourceSource(const char* name, int keeper,
+                              std::shared_ptr<vireo::resource::IResourceSource> source);
+
     std::shared_ptr<Impl> _impl;
     std::unique_ptr<CommonImpl> _common;
 };

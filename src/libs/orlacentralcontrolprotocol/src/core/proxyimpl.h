@@ -9,6 +9,8 @@
 #include <orla/mediaoutput/iglobalctrl.h>
 #include <orla/settings/iorlasettings.h>
 #include <vireo/ivxruntime.h>
+#include <vireo/render/irenderfacade.h>
+#include <vireo/resource/iresourcemgr.h>
 
 #include "core/hostcall.h"
 #include "core/serviceref.h"
@@ -46,6 +48,10 @@ public:
     WeakService<IProgramDispatch> programDispatch;
     WeakService<IGlobalCtrl> globalCtrl;
     WeakService<ITimelineDispatch> timelineDispatch;
+    SharedService<vireo::resource::IResourceMgr> resourceMgr;
+    SharedService<vireo::resource::IInputSourceMgr> inputSourceMgr;
+    SharedService<vireo::resource::IOutputCtrlMgr> outputCtrlMgr;
+    SharedService<vireo::render::IRenderFacade> renderFacade;
     ProgramNumbers programNumbers;
     // The multimachine relay: the server on the primary instance, the client on a secondary,
     // never both. Exist from setVXRuntime to unsetVXRuntime; changed on the host thread only.

@@ -22,6 +22,10 @@
 #include "presentation/timelinecontrol.h"
 #include "programs/programcontrol.h"
 #include "programs/programqueries.h"
+#include "resources/resourcelist.h"
+#include "resources/resourcelookup.h"
+#include "resources/resourcenotices.h"
+#include "resources/thumbnails.h"
 
 namespace orla::centralcontrol {
 
@@ -48,7 +52,11 @@ struct RequestAreas {
           outputAngle(context),
           patchSignals(context, patchNotices),
           generalCommands(mediaReplace, stageScale),
-          notifications(context, programQueries, presentations, layerGeometry, patchNotices) {}
+          notifications(context, programQueries, presentations, layerGeometry, patchNotices),
+          resourceLookup(context),
+          thumbnails(context, resourceLookup),
+          resourceListing(context, resourceLookup),
+          resourceNotices(context) {}
 
     void registerAll(RequestTable& table) {
         handshake.registerRequests(table);
@@ -67,6 +75,8 @@ struct RequestAreas {
         patchCommands.registerRequests(table);
         stageScale.registerRequests(table);
         outputAngle.registerRequests(table);
+        thumbnails.registerRequests(table);
+        resourceListing.registerRequests(table);
     }
 
     Handshake handshake;
@@ -93,6 +103,11 @@ struct RequestAreas {
     GeneralCommands generalCommands;
     // What the host's programs, medias, groups and output do, told to the controllers.
     HostNotifications notifications;
+    // The media library: thumbnails, the resource list and its changes.
+    ResourceLookup resourceLookup;
+    Thumbnails thumbnails;
+    ResourceListing resourceListing;
+    ResourceNotices resourceNotices;
 };
 
 }  // namespace orla::centralcontrol

@@ -51,6 +51,21 @@ void ServiceContext::cancelTimer(int32_t id) const {
     }
 }
 
+bool ServiceContext::runOnWorker(const char* file, int line, const char* name,
+                                 std::function<void()> work) const {
+    vireo::IVXRuntime* host = _impl.runtime.load();
+    if (!host) {
+        TK_WARN("runtime is null, {} dropped", name);
+        return false;
+    }
+    // The same guard as a host task: a task that outlives the proxy does nothing.
+    if (!host->runOnWorker(_impl.hostTask(name, std::move(work)), file, line, name)) {
+        TK_WARN("no worker for {}, dropped", name);
+        return false;
+    }
+    return true;
+}
+
 void ServiceContext::reply(const RecvMsgStru& to, std::string_view payload) const {
     send(to, payload, {});
 }
@@ -114,6 +129,22 @@ std::shared_ptr<orla::mediadispatch::ITimelineDispatch> ServiceContext::timeline
 
 std::shared_ptr<orla::mediadispatch::ILinkMgr> ServiceContext::linkMgr() const {
     return _common.linkMgr.get();
+}
+
+std::shared_ptr<vireo::resource::IResourceMgr> ServiceContext::resourceMgr() const {
+    return _impl.resourceMgr.get();
+}
+
+std::shared_ptr<vireo::resource::IInputSourceMgr> ServiceContext::inputSourceMgr() const {
+    return _impl.inputSourceMgr.get();
+}
+
+std::shared_ptr<vireo::resource::IOutputCtrlMgr> ServiceContext::outputCtrlMgr() const {
+    return _impl.outputCtrlMgr.get();
+}
+
+std::shared_ptr<vireo::render::IRenderFacade> ServiceContext::renderFacade() const {
+    return _impl.renderFacade.get();
 }
 
 ProgramNumbers& ServiceContext::programNumbers() const {

@@ -12,6 +12,8 @@
 #include <orla/mediaoutput/iglobalctrl.h>
 #include <orla/mediaoutput/imediaoutputlayoutmgr.h>
 #include <orla/mediaoutput/ioutputmgr.h>
+#include <vireo/render/irenderfacade.h>
+#include <vireo/resource/iresourcemgr.h>
 
 #include "core/controllerstate.h"
 #include "dispatch/recvmsgstru.h"
@@ -36,6 +38,10 @@ public:
     int32_t runLater(const char* name, int32_t delayMs, std::function<void()> work) const;
     // Stops a timer runLater started, before it fires; an id that already fired is ignored.
     void cancelTimer(int32_t id) const;
+    // Runs work on the runtime's worker pool, away from the host thread and the receive
+    // threads; it does nothing once the proxy is gone. False (logged) when it cannot.
+    bool runOnWorker(const char* file, int line, const char* name,
+                     std::function<void()> work) const;
 
     // Answers the sender with a frame of the request's own type.
     void reply(const RecvMsgStru& to, std::string_view payload) const;
@@ -60,6 +66,10 @@ public:
     std::shared_ptr<orla::mediaoutput::IOutputMgr> outputMgr() const;
     std::shared_ptr<orla::mediadispatch::ITimelineDispatch> timelineDispatch() const;
     std::shared_ptr<orla::mediadispatch::ILinkMgr> linkMgr() const;
+    std::shared_ptr<vireo::resource::IResourceMgr> resourceMgr() const;
+    std::shared_ptr<vireo::resource::IInputSourceMgr> inputSourceMgr() const;
+    std::shared_ptr<vireo::resource::IOutputCtrlMgr> outputCtrlMgr() const;
+    std::shared_ptr<vireo::render::IRenderFacade> renderFacade() const;
 
     ProgramNumbers& programNumbers() const;
     ControllerState& state() const;
@@ -73,5 +83,7 @@ private:
 
 // Posts from the calling source line.
 #define POST_TO_HOST(context, name, ...) (context).post(__FILE__, __LINE__, name, __VA_ARGS__)
+#define RUN_ON_WORKER(context, name, ...) \
+    (context).runOnWorker(__FILE__, __LINE__, name, __VA_ARGS__)
 
 }  // namespace orla::centralcontrol

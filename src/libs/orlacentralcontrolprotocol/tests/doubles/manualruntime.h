@@ -18,7 +18,7 @@ namespace orla::centralcontrol::testing {
 
 // A host runtime driven by the test: the test's thread is the host thread,
 // posted tasks wait until runPending(), and time moves only with advance().
-// It has no workers: runOnWorker refuses.
+// Work for the worker pool waits until runWorkers(), on a thread of its own.
 class ManualRuntime final : public vireo::IVXRuntime {
 public:
     explicit ManualRuntime(bool primary = true) : _primary(primary) {}
@@ -40,7 +40,11 @@ public:
         std::lock_guard lock(_mutex);
         _timers.erase(id);
     }
-    bool runOnWorker(Task, const char*, int, const char*) override { return false; }
+    bool runOnWorker(Task task, const char*, int, const char*) override {
+        std::lock_guard lock(_mutex);
+        _workerTasks.push_back(std::move(task));
+        return true;
+    }
     bool isPrimaryInstance() const override { return _primary; }
     bool isHostThread() const override { return std::this_thread::get_id() == _hostThread; }
     bool mayRun(const char*, int, const char*) const override { return !refusing; }
@@ -159,6 +163,27 @@ public:
         }
     }
 
+    // Runs the work queued for the worker pool on another thread, as a pool would, and waits
+    // for it; then runs what it posted to the host thread.
+    void runWorkers() {
+        std::deque<Task> work;
+        {
+            std::lock_guard lock(_mutex);
+            work.swap(_workerTasks);
+        }
+        std::thread worker([&work] {
+            for (Task& task : work) {
+                task();
+            }
+        });
+        worker.join();
+        runPending();
+    }
+    std::size_t queuedWorkers() const {
+        std::lock_guard lock(_mutex);
+        return _workerTasks.size();
+    }
+
     // Moves the clock forward, firing due timers in time order, then runs posted tasks.
     void advance(int64_t ms) {
         const int64_t until = _nowMs + ms;
@@ -209,6 +234,7 @@ private:
     mutable std::mutex _mutex;
     std::condition_variable _posted;
     std::deque<Task> _tasks;
+    std::deque<Task> _workerTasks;
     std::map<int32_t, Timer> _timers;
     int32_t _lastTimerId = 0;
     int64_t _nowMs = 0;

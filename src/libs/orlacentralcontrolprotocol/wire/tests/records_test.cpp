@@ -8,6 +8,7 @@
 #include <orlacentralcontrolwire/patches.h>
 #include <orlacentralcontrolwire/presentation.h>
 #include <orlacentralcontrolwire/records.h>
+#include <orlacentralcontrolwire/resources.h>
 
 namespace orla::centralcontrol::wire {
 namespace {
@@ -78,9 +79,27 @@ TEST(Records, EveryLayoutRoundTripsAtItsSizeOnly) {
     expectRoundTrip(BrightnessStepRequest{1, 5}, 2);
     expectRoundTrip(PageTurnRequest{2, 1}, 3);
     expectRoundTrip(JumpPageRequest{5, 2}, 6);
+    expectRoundTrip(ResourceRecord{"Intro", 1, "8001", "Films", 1920, 1080, 3}, 387);
+    expectRoundTrip(ResourceBatchHeader{1, 250, 100}, 5);
+    expectRoundTrip(ThumbnailChunkHeader{1, 2, 1}, 9);
+    expectRoundTrip(StageImageHeader{}, 26);
+    expectRoundTrip(ResourcePresentNotice{"8001", "Intro"}, 374);
+    expectRoundTrip(ResourceGoneHead{}, 2);
+    expectRoundTrip(ResourceGoneId{"8001"}, 78);
 }
 
 // A leading record reads its bytes from the start of a longer payload, never past a shorter one.
+// The media library's frames have the sizes controllers expect, and a stage picture starts
+// with its magic bytes.
+TEST(Records, MediaLibraryFramesHaveTheirFixedSizes) {
+    EXPECT_EQ(kResourceBatchSize, 38705u);
+    EXPECT_EQ(kResourceThumbnailChunkSize, 1007u);
+    EXPECT_EQ(kProgramThumbnailChunkSize, 973u);
+    const std::string stage = encode(StageImageHeader{0x66FF66FF, 256, "jpg", 1234});
+    EXPECT_EQ(stage.substr(0, 9), bytesOf({0xFF, 0x66, 0xFF, 0x66, 0x00, 0x01, 'j', 'p', 'g'}));
+    EXPECT_EQ(stage.substr(22), bytesOf({0xD2, 0x04, 0x00, 0x00}));
+}
+
 TEST(Records, LeadingRecordIgnoresWhatFollows) {
     const std::string bytes = bytesOf({2, 0, 1, 0xAA, 0xBB});
     const auto turn = decodeLeading<PageTurnRequest>(ByteView(bytes));

@@ -90,12 +90,15 @@ namespace answers {
 inline constexpr uint16_t kIdentity = 1;
 inline constexpr uint16_t kProgramAdded = 5;
 inline constexpr uint16_t kProgramRemoved = 6;
+inline constexpr uint16_t kResourceGoneId = 8;
+inline constexpr uint16_t kResourcePresent = 11;
 inline constexpr uint16_t kLayerGeometry = 13;
 inline constexpr uint16_t kEditingModeStage = 20;
 inline constexpr uint16_t kEditingModePreview = 21;
 inline constexpr uint16_t kLayerProgress = 28;
 inline constexpr uint16_t kStageProgram = 29;
 inline constexpr uint16_t kProgramDetailRecords = 30;
+inline constexpr uint16_t kProgramThumbnail = 35;
 inline constexpr uint16_t kProgramPlaying = 36;
 inline constexpr uint16_t kProgramPaused = 37;
 inline constexpr uint16_t kProgramStopped = 38;
@@ -105,13 +108,18 @@ inline constexpr uint16_t kLayerPaused = 42;
 inline constexpr uint16_t kProgramMediasChanged = 45;
 inline constexpr uint16_t kMediaReplaced = 46;
 inline constexpr uint16_t kProgramDetails = 50;
+inline constexpr uint16_t kResourceThumbnail = 52;
 inline constexpr uint16_t kStageResolution = 56;
 inline constexpr uint16_t kProgramListChanged = 59;
 inline constexpr uint16_t kLayerAudio = 62;
 inline constexpr uint16_t kStageScalePercent = 63;
+inline constexpr uint16_t kResourceGoneHead = 66;
 inline constexpr uint16_t kRatioList = 75;
 inline constexpr uint16_t kRatioListRecords = 76;
+// The presence datagram (148 bytes, UDP) and a resource-list batch (TCP or UDP answer) share
+// this type: a controller tells them apart by length and channel.
 inline constexpr uint16_t kPresence = 77;
+inline constexpr uint16_t kResourceBatch = 77;
 inline constexpr uint16_t kLayerLock = 78;
 inline constexpr uint16_t kLockList = 79;
 inline constexpr uint16_t kLockListRecords = 80;
