@@ -8,6 +8,8 @@
 #include <vireohost/globalctrl.h>
 #include <vireohost/linkmgr.h>
 #include <vireohost/mediaengine.h>
+#include <vireohost/mediafolder.h>
+#include <vireohost/medialibrary.h>
 #include <vireohost/orlasettings.h>
 #include <vireohost/outputlayoutmgr.h>
 #include <vireohost/outputmgr.h>
@@ -19,6 +21,13 @@
 #include "channelstartwatch.h"
 
 namespace vireo::server {
+
+namespace {
+
+// Ids of the media folder's files, apart from the show's own.
+constexpr uint64_t kFirstMediaId = 20001;
+
+}  // namespace
 
 MediaServer::MediaServer() = default;
 
@@ -73,6 +82,10 @@ bool MediaServer::start(const ServerOptions& options) {
         _settings->setUdpPortInfo({*options.udpPort, _settings->udpPortInfo().open});
     }
 
+    if (!startResources(options)) {
+        return false;
+    }
+
     const ChannelStartWatch channelStarts;
     _proxy = std::make_shared<orla::centralcontrol::CentralControlProtocolProxy>();
     _proxy->setVXRuntime(_runtime.get());
@@ -85,6 +98,9 @@ bool MediaServer::start(const ServerOptions& options) {
     _proxy->setOutputMgr(_engine->outputMgr());
     _proxy->setTimelineDispatch(_engine->timeline());
     _proxy->setLinkMgr(_engine->linkMgr());
+    _proxy->setResourceMgr(_library);
+    _proxy->setInputSourceMgr(_inputs);
+    _proxy->setOutputCtrlMgr(_outputs);
     _proxy->setOrlaSettings(_settings.get());
     // Controllers learn the stage scale from the host's reports, the first one included.
     _engine->globalCtrl()->announceStageScale();
@@ -109,6 +125,23 @@ bool MediaServer::start(const ServerOptions& options) {
     return true;
 }
 
+bool MediaServer::startResources(const ServerOptions& options) {
+    _library = std::make_shared<host::MediaLibrary>();
+    _inputs = std::make_shared<host::InputSources>();
+    _outputs = std::make_shared<host::OutputSources>();
+    _mediaFolder = std::make_unique<host::MediaFolder>(_library, kFirstMediaId);
+    if (!options.mediaFolder.isEmpty()) {
+        return _mediaFolder->watch(options.mediaFolder);
+    }
+    // Without media of its own the server still shows a library; one it cannot write is
+    // no reason not to run.
+    const QString demo = host::MediaFolder::demoFolder();
+    if (demo.isEmpty() || !_mediaFolder->watch(demo)) {
+        TK_WARN("no demo media: the media library is empty");
+    }
+    return true;
+}
+
 void MediaServer::raiseSystemRestore() {
     if (_runtime) {
         TK_INFO("system restore: raising OnSystemRestore");
@@ -120,6 +153,9 @@ void MediaServer::raiseSystemRestore() {
 void MediaServer::stop() {
     if (_proxy) {
         _proxy->unsetOrlaSettings();
+        _proxy->unsetOutputCtrlMgr();
+        _proxy->unsetInputSourceMgr();
+        _proxy->unsetResourceMgr();
         _proxy->unsetLinkMgr();
         _proxy->unsetTimelineDispatch();
         _proxy->unsetOutputMgr();
@@ -134,6 +170,10 @@ void MediaServer::stop() {
         _runtime->beginShutdown();
         _runtime->waitForWorkers();
     }
+    _mediaFolder.reset();
+    _outputs.reset();
+    _inputs.reset();
+    _library.reset();
     _settings.reset();
     _runtime.reset();
     _engine.reset();

@@ -10,9 +10,17 @@ class CentralControlProtocolProxy;
 
 namespace vireo::host {
 class MediaEngine;
+class MediaFolder;
+class MediaLibrary;
 class OrlaSettings;
 class QtRuntime;
+template <typename Keeper>
+class ResourceShelf;
 }  // namespace vireo::host
+namespace vireo::resource {
+class IInputSourceMgr;
+class IOutputCtrlMgr;
+}  // namespace vireo::resource
 
 namespace vireo::server {
 
@@ -38,9 +46,16 @@ public:
     host::MediaEngine* engine() const { return _engine.get(); }
 
 private:
+    // The media library, from the media folder, and the (empty) inputs and output sources.
+    bool startResources(const ServerOptions& options);
+
     std::unique_ptr<host::QtRuntime> _runtime;
     std::unique_ptr<host::MediaEngine> _engine;
     std::unique_ptr<host::OrlaSettings> _settings;
+    std::shared_ptr<host::MediaLibrary> _library;
+    std::shared_ptr<host::ResourceShelf<resource::IInputSourceMgr>> _inputs;
+    std::shared_ptr<host::ResourceShelf<resource::IOutputCtrlMgr>> _outputs;
+    std::unique_ptr<host::MediaFolder> _mediaFolder;
     std::shared_ptr<orla::centralcontrol::CentralControlProtocolProxy> _proxy;
 };
 

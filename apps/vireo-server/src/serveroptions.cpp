@@ -42,6 +42,8 @@ std::optional<ServerOptions> parseServerOptions(const QStringList& arguments, in
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption project("project", "Load the show from a JSON project FILE.", "FILE");
+    const QCommandLineOption media(
+        "media", "Offer the files of DIR (and of its sub-folders) as the media library.", "DIR");
     const QCommandLineOption settings(
         "settings", "INI FILE with the \"CentralInfo\" channel settings.", "FILE");
     const QCommandLineOption tcpPort("tcp-port", "TCP PORT, in place of the settings file's.",
@@ -68,8 +70,8 @@ std::optional<ServerOptions> parseServerOptions(const QStringList& arguments, in
     parser.addOption(console);
     const QCommandLineOption logLevel(
         "log-level", "trace, debug, info, warn, err, critical or off.", "LEVEL", "info");
-    parser.addOptions({project, settings, tcpPort, udpPort, listen, broadcast, secondary, rpcPort,
-                       primary, logLevel});
+    parser.addOptions({project, media, settings, tcpPort, udpPort, listen, broadcast, secondary,
+                       rpcPort, primary, logLevel});
 
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "vireo-server: %s\n\n%s", qPrintable(parser.errorText()),
@@ -87,6 +89,7 @@ std::optional<ServerOptions> parseServerOptions(const QStringList& arguments, in
 
     ServerOptions options;
     options.projectFile = parser.value(project);
+    options.mediaFolder = parser.value(media);
     options.settingsFile = parser.value(settings);
     options.listenAddress = parser.value(listen);
     options.broadcastAddress = parser.value(broadcast);

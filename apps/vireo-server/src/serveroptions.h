@@ -12,6 +12,7 @@ namespace vireo::server {
 
 struct ServerOptions {
     QString projectFile;   // empty: the built-in demo show
+    QString mediaFolder;   // empty: a few demo pictures
     QString settingsFile;  // empty: channel defaults (TCP 17613, UDP 17614, both open)
     // Ports given on the command line, in place of the settings file's.
     std::optional<uint16_t> tcpPort;

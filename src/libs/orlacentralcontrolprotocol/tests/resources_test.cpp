@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <orlacentralcontrolwire/resources.h>
 #include <vireohost/medialibrary.h>
 
+#include "doubles/eventually.h"
 #include "doubles/stagefixture.h"
 #include "resources/jpegencoding.h"
 #include "resources/resourcelist.h"
@@ -27,19 +29,41 @@ std::string payloadOf(const std::string& frame) {
     return frame.substr(wire::kHeaderSize);
 }
 
-// The renderer's side the service uses: a placeholder image file.
+// The renderer's side the service uses: a placeholder image file, and a stage of a given
+// size whose crop rectangle (x 21, y 21, 800 x 400) is red and the rest blue.
 class Renderer final : public vireo::render::IRenderFacade {
 public:
-    explicit Renderer(std::string placeholder) : _placeholder(std::move(placeholder)) {}
+    explicit Renderer(std::string placeholder, int32_t stageWidth = 0, int32_t stageHeight = 0)
+        : _placeholder(std::move(placeholder)), _width(stageWidth), _height(stageHeight) {}
     std::string placeholderImagePath() const override {
         ++asked;
         return _placeholder;
     }
-    bool grabStage(vireo::render::StagePicture&) const override { return false; }
-    mutable int asked = 0;
+    bool grabStage(vireo::render::StagePicture& out) const override {
+        if (_width == 0) {
+            return false;
+        }
+        out.width = _width;
+        out.height = _height;
+        out.stride = _width * 4 + 8;
+        out.pixels.assign(static_cast<std::size_t>(out.stride) * _height, 0);
+        for (int32_t y = 0; y < _height; ++y) {
+            for (int32_t x = 0; x < _width; ++x) {
+                const bool inCrop = x >= 21 && x < 821 && y >= 21 && y < 421;
+                uint8_t* pixel = &out.pixels[static_cast<std::size_t>(y) * out.stride + x * 4];
+                pixel[0] = inCrop ? 255 : 0;
+                pixel[2] = inCrop ? 0 : 255;
+                pixel[3] = 255;
+            }
+        }
+        return true;
+    }
+    mutable std::atomic<int> asked{0};
 
 private:
     std::string _placeholder;
+    int32_t _width;
+    int32_t _height;
 };
 
 class ResourcesTest : public StageFixture {
@@ -80,6 +104,11 @@ protected:
             jpeg += payload.substr(9, wire::kThumbnailChunkData);
         }
         return QImage::fromData(QByteArray::fromStdString(jpeg), "JPG");
+    }
+
+    void confirmTernSwitch() {
+        proxy->getTernCentralControlSwitched(0);
+        runtime.runPending();
     }
 
     bool logged(spdlog::level::level_enum level, const std::string& line) const {
@@ -277,6 +306,42 @@ TEST_F(ResourcesTest, ResourcesComingAndGoingAreToldToEveryTcpController) {
     clearChannelLogs();
     ASSERT_TRUE(library->add({7004, "Late", 1, {}, {}}));
     EXPECT_TRUE(broadcasts().empty());
+}
+
+// Once the host confirms a tern switch, every TCP controller gets the stage's crop rectangle as
+// a JPEG behind a 26-byte header, without a frame header, about ten times a second.
+TEST_F(ResourcesTest, ATernSwitchStreamsTheStagesCropToEveryTcpController) {
+    proxy->setRenderFacadeMgr(std::make_shared<Renderer>(std::string(), 1920, 1080));
+    confirmTernSwitch();
+    ASSERT_TRUE(
+        testing::eventually([&] { return tcp->log.calls("broadcastDirectly").size() >= 2; }));
+    proxy->unInit();
+    const std::string packet = tcp->log.calls("broadcastDirectly").front().bytes;
+    ASSERT_GT(packet.size(), 26u);
+    const auto header = wire::decode<wire::StageImageHeader>(wire::ByteView(packet.substr(0, 26)));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->magic, 0x66FF66FFu);
+    EXPECT_EQ(header->version, 256);
+    EXPECT_EQ(header->format, "jpg");
+    ASSERT_EQ(static_cast<std::size_t>(header->length), packet.size() - 26);
+    const QImage picture = QImage::fromData(QByteArray::fromStdString(packet.substr(26)), "JPG");
+    ASSERT_EQ(picture.size(), QSize(800, 400));
+    // Only the red rectangle: no blue edge of the stage around it.
+    for (const QPoint corner : {QPoint(2, 2), QPoint(797, 2), QPoint(2, 397), QPoint(797, 397)}) {
+        EXPECT_GT(qRed(picture.pixel(corner)), 200);
+        EXPECT_LT(qBlue(picture.pixel(corner)), 60);
+    }
+}
+
+// A stage smaller than the crop rectangle sends what it has of it.
+TEST_F(ResourcesTest, ASmallStageSendsThePartOfTheCropItHas) {
+    proxy->setRenderFacadeMgr(std::make_shared<Renderer>(std::string(), 421, 121));
+    confirmTernSwitch();
+    ASSERT_TRUE(testing::eventually([&] { return !tcp->log.calls("broadcastDirectly").empty(); }));
+    proxy->unInit();
+    const std::string packet = tcp->log.calls("broadcastDirectly").front().bytes;
+    const QImage picture = QImage::fromData(QByteArray::fromStdString(packet.substr(26)), "JPG");
+    EXPECT_EQ(picture.size(), QSize(400, 100));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <orlacentralcontrolnetwork/networkconfig.h>
 
 #include "core/periodicthread.h"
+#include "doubles/eventually.h"
 #include "doubles/manualruntime.h"
 #include "orlacentralcontrolprotocol/centralcontrolprotocolproxy.h"
 
@@ -20,6 +21,7 @@ namespace orla::centralcontrol {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::eventually;
 
 // Threads of this process. Sanitizers start a helper thread of their own with the first
 // thread the process makes: one is made and joined first, so that counts before and after
@@ -36,19 +38,6 @@ std::size_t threadCount() {
         ++count;
     }
     return count;
-}
-
-// Polls `done` until it holds or the deadline passes.
-template <typename Condition>
-bool eventually(Condition done, std::chrono::milliseconds deadline = 10s) {
-    const auto until = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
 }
 
 // A joined thread can still be listed for a moment: the kernel lets the joiner go when the

@@ -1,16 +1,47 @@
+#include <algorithm>
 #include <chrono>
 
 #include <tkspdlog/tklog.h>
 
 #include <orlacentralcontrolwire/frame.h>
+#include <orlacentralcontrolwire/resources.h>
 
 #include "core/commonimpl.h"
+#include "resources/jpegencoding.h"
 
 namespace orla::centralcontrol {
 
 namespace {
 
 constexpr auto kGrabInterval = std::chrono::milliseconds(100);
+// The part of the stage a tern controller shows.
+constexpr int32_t kCropX = 21;
+constexpr int32_t kCropY = 21;
+constexpr int32_t kCropWidth = 800;
+constexpr int32_t kCropHeight = 400;
+// Straight to every TCP controller, as the bytes are: the packet has a header of its own.
+constexpr SendOptions kStagePacketOptions{false, false, true, true};
+
+// The stage's crop rectangle, cut to what the picture has.
+RgbaPixels cropOf(const vireo::render::StagePicture& picture) {
+    const int32_t width = std::min(kCropWidth, picture.width - kCropX);
+    const int32_t height = std::min(kCropHeight, picture.height - kCropY);
+    const std::size_t needed =
+        static_cast<std::size_t>(picture.stride) * static_cast<std::size_t>(picture.height);
+    if (width <= 0 || height <= 0 || picture.stride < picture.width * 4 ||
+        picture.pixels.size() < needed) {
+        return {};
+    }
+    RgbaPixels crop{width, height, {}};
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    crop.bytes.reserve(rowBytes * static_cast<std::size_t>(height));
+    for (int32_t y = kCropY; y < kCropY + height; ++y) {
+        const auto row =
+            picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.stride + kCropX * 4;
+        crop.bytes.insert(crop.bytes.end(), row, row + static_cast<std::ptrdiff_t>(rowBytes));
+    }
+    return crop;
+}
 
 }  // namespace
 
@@ -31,8 +62,32 @@ void CentralControlProtocolProxy::CommonImpl::switchToTernController() {
     });
 }
 
+// Grab thread.
 void CentralControlProtocolProxy::CommonImpl::grabStageImage() {
-    // The stage picture stream is not served yet; the loop keeps its pace.
+    const auto renderer = impl->renderFacade.get();
+    if (!renderer) {
+        if (inputWarnings.admit("renderFacade2Mapping is null")) {
+            TK_WARN("renderFacade2Mapping is null");
+        }
+        return;
+    }
+    vireo::render::StagePicture picture;
+    if (!renderer->grabStage(picture)) {
+        return;
+    }
+    const RgbaPixels crop = cropOf(picture);
+    if (crop.empty()) {
+        return;
+    }
+    const std::string jpeg = encodeJpeg(crop, {});
+    if (jpeg.empty()) {
+        return;
+    }
+    wire::StageImageHeader header;
+    header.length = static_cast<int32_t>(jpeg.size());
+    RecvMsgStru everyTcpController;
+    everyTcpController.channelType = static_cast<int32_t>(ChannelType::Tcp);
+    sendData(wire::encode(header) + jpeg, everyTcpController, kStagePacketOptions);
 }
 
 }  // namespace orla::centralcontrol
