@@ -151,6 +151,15 @@ Refusal readHex(const ArgumentKind&, std::string_view text, const CommandRow&, C
     return std::nullopt;
 }
 
+Refusal readOutFile(const ArgumentKind&, std::string_view text, const CommandRow&,
+                    CommandArgs& into) {
+    if (text.empty()) {
+        return std::string("an empty file name");
+    }
+    into.outFile = std::string(text);
+    return std::nullopt;
+}
+
 using A = CommandArgs;
 
 // clang-format off
@@ -179,6 +188,7 @@ const ArgumentKind kKinds[] = {
     {"--program",   "PROGRAM", readProgram,                              nullptr},
     {"--new-layer", "",        nullptr,                                  &A::newLayer},
     {"--seconds",   "S",       readSeconds,                              nullptr},
+    {"--out",       "FILE",    readOutFile,                              nullptr},
 };
 // clang-format on
 

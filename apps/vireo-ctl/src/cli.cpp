@@ -4,7 +4,11 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
+#include <map>
 #include <ostream>
+
+#include <orlacentralcontrolwire/resources.h>
 
 #include "vireoctl/commands.h"
 #include "vireoctl/controlclient.h"
@@ -79,6 +83,13 @@ public:
 
     void sent(std::uint16_t type) {
         line(_json ? "{\"sent\":true,\"type\":" + std::to_string(type) + "}" : "sent");
+    }
+
+    void saved(const std::string& file, std::size_t bytes, std::size_t chunks) {
+        line(_json ? "{\"saved\":true,\"file\":" + quoteJson(file) + ",\"bytes\":" +
+                         std::to_string(bytes) + ",\"chunks\":" + std::to_string(chunks) + "}"
+                   : "saved file=" + quoteText(file) + " bytes=" + std::to_string(bytes) +
+                         " chunks=" + std::to_string(chunks));
     }
 
 private:
@@ -202,6 +213,74 @@ int awaitAnswers(ControlClient& client, const Invocation& invocation, Printer& p
                   kExitNoAnswer);
 }
 
+// Collects the numbered chunks of a thumbnail and saves the JPEG they carry, without the
+// zeros that pad the last chunk (a JPEG ends with its end-of-image marker). A chunk count of
+// 0 is the server saying it has no such resource.
+int awaitChunks(ControlClient& client, const Invocation& invocation, Printer& printer,
+                std::ostream& err) {
+    const int timeoutMs = invocation.options.timeoutMs;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const std::uint16_t type = invocation.command->answerType;
+    std::map<std::int32_t, Bytes> chunks;
+    std::int32_t count = -1;
+    while (count < 0 || chunks.size() < static_cast<std::size_t>(count)) {
+        const auto frame = client.receive(deadline);
+        if (!frame) {
+            if (client.failed()) {
+                return report(err, client.lastError(), kExitUnreachable);
+            }
+            break;
+        }
+        if (frame->type != type) {
+            continue;
+        }
+        const wire::ByteView payload = viewOf(frame->payload);
+        const auto header = wire::decodeLeading<wire::ThumbnailChunkHeader>(payload);
+        const auto data =
+            payload.sub(wire::kSizeOf<wire::ThumbnailChunkHeader>, wire::kThumbnailChunkData);
+        if (!header || !data) {
+            return report(err, "malformed chunk of type " + std::to_string(type), kExitNoAnswer);
+        }
+        if (header->count <= 0) {
+            return report(err, "the server has no thumbnail of resource " + invocation.args.text,
+                          kExitNoAnswer);
+        }
+        if ((count >= 0 && header->count != count) || header->number < 1 ||
+            header->number > header->count) {
+            return report(err,
+                          "chunk " + std::to_string(header->number) + " of " +
+                              std::to_string(header->count) + " does not fit the others",
+                          kExitNoAnswer);
+        }
+        count = header->count;
+        chunks[header->number].assign(data->data(), data->data() + data->size());
+    }
+    if (count < 0 || chunks.size() < static_cast<std::size_t>(count)) {
+        return report(err,
+                      "only " + std::to_string(chunks.size()) + " of " +
+                          (count < 0 ? std::string("the") : std::to_string(count)) +
+                          " chunks came within " + std::to_string(timeoutMs) + " ms",
+                      kExitNoAnswer);
+    }
+    Bytes file;
+    for (const auto& [number, chunk] : chunks) {
+        file.insert(file.end(), chunk.begin(), chunk.end());
+    }
+    while (!file.empty() && file.back() == 0) {
+        file.pop_back();
+    }
+    const std::string& path = invocation.args.outFile;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
+    out.close();
+    if (!out) {
+        return report(err, "cannot write " + path, kExitFailure);
+    }
+    printer.saved(path, file.size(), chunks.size());
+    return kExitOk;
+}
+
 int runRequest(const Invocation& invocation, Printer& printer, std::ostream& err) {
     const Options& options = invocation.options;
     const CommandRow& row = *invocation.command;
@@ -227,11 +306,15 @@ int runRequest(const Invocation& invocation, Printer& printer, std::ostream& err
             return report(err, client.lastError(), kExitUnreachable);
         }
     }
-    if (expectedAnswer(row).mode == AnswerMode::None) {
-        printer.sent(requests.front().type);
-        return kExitOk;
+    switch (expectedAnswer(row).mode) {
+        case AnswerMode::None:
+            printer.sent(requests.front().type);
+            return kExitOk;
+        case AnswerMode::Chunks:
+            return awaitChunks(client, invocation, printer, err);
+        default:
+            return awaitAnswers(client, invocation, printer, err);
     }
-    return awaitAnswers(client, invocation, printer, err);
 }
 
 }  // namespace

@@ -41,6 +41,10 @@ Bytes buildStageScale(const CommandRow&, const CommandArgs&) {
 Bytes buildTernSwitch(const CommandRow&, const CommandArgs& args) {
     return ternSwitchPayload(args.text);
 }
+// The resource id as the decimal text the server reads.
+Bytes buildResourceId(const CommandRow&, const CommandArgs& args) {
+    return Bytes(args.text.begin(), args.text.end());
+}
 Bytes buildRaw(const CommandRow&, const CommandArgs& args) {
     return args.raw;
 }
@@ -182,6 +186,8 @@ const std::vector<CommandRow> kCommands = {
     {"test-screen",   "off",      "",                             "",      0,                    0, rq::kCloseTestScreen,         buildEmpty,         0,                            M::None,       nullptr,           0,  "hide the test screen"},
     {"ex-window",     "show",     "",                             "",      0,                    0, rq::kShowExWindow,            buildEmpty,         0,                            M::None,       nullptr,           0,  "show the extension window"},
     {"ex-window",     "hide",     "",                             "",      0,                    0, rq::kHideExWindow,            buildEmpty,         0,                            M::None,       nullptr,           0,  "hide the extension window"},
+    {"resources",     "",         "",                             "",      0,                    0, rq::kGetResourceList,         buildEmpty,         an::kResourceBatch,           M::One,        nullptr,           0,  "the media library, one line per resource"},
+    {"thumb",         "",         "RESOURCE --out",               "",      0,                    0, rq::kGetResourceThumbnail,    buildResourceId,    an::kResourceThumbnail,       M::Chunks,     nullptr,           0,  "save the thumbnail of resource RESOURCE as a JPEG file"},
     {"stage-program", "",         "",                             "",      0,                    0, rq::kGetStageProgram,         buildEmpty,         an::kStageProgram,            M::One,        nullptr,           0,  "number and play state of the current program"},
     {"editing-mode",  "",         "",                             "",      0,                    0, rq::kQueryEditingMode,        buildEmpty,         rq::kQueryEditingMode,        M::One,        nullptr,           0,  "query the editing mode"},
     {"editing-mode",  "stage",    "",                             "",      0,                    0, rq::kSwitchToStageMode,       buildEmpty,         rq::kSwitchToStageMode,       M::One,        nullptr,           0,  "switch to the stage editing mode"},

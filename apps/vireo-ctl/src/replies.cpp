@@ -12,6 +12,7 @@
 #include <orlacentralcontrolwire/output.h>
 #include <orlacentralcontrolwire/patches.h>
 #include <orlacentralcontrolwire/records.h>
+#include <orlacentralcontrolwire/resources.h>
 
 #include "vireoctl/requests.h"
 
@@ -377,11 +378,76 @@ void stageScaleChanged(const wire::TargetedShort& r, const ReplyDecoder&, std::v
 }
 
 constexpr char kLayersKey[] = "layers";
+void resource(const wire::ResourceRecord& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::word("id", r.id));
+    out.push_back(Field::text("name", r.name, "resourceName"));
+    out.push_back(Field::integer("kind", r.kind));
+    out.push_back(Field::text("group", r.group));
+    out.push_back(Field::integer("position", r.position));
+    out.push_back(Field::integer("width", r.width));
+    out.push_back(Field::integer("height", r.height));
+}
+
+// A batch of the resource list: a line per resource. The first batch announces the records
+// the later ones bring; an empty library is one batch saying so.
+bool resourceBatch(wire::ByteView payload, const ReplyDecoder& row, DecodedFrame& out) {
+    const auto header = wire::decodeLeading<wire::ResourceBatchHeader>(payload);
+    if (payload.size() != wire::kResourceBatchSize || !header ||
+        header->count > wire::kResourcesPerBatch || header->count > header->total) {
+        return false;
+    }
+    out.name = "resource";
+    if (header->flag == 0) {
+        out.fields.push_back(Field::integer("count", 0));
+        return true;
+    }
+    constexpr std::size_t kRecord = wire::kSizeOf<wire::ResourceRecord>;
+    const auto records =
+        payload.sub(wire::kSizeOf<wire::ResourceBatchHeader>, header->count * kRecord);
+    if (!records || !renderEach<wire::ResourceRecord, resource>(*records, row, out.records)) {
+        return false;
+    }
+    out.announced = header->total - header->count;
+    out.recordType = row.type;
+    return true;
+}
+
+// A chunk of a resource's thumbnail; the JPEG bytes are left out.
+bool resourceThumbnail(wire::ByteView payload, const ReplyDecoder&, DecodedFrame& out) {
+    const auto header = wire::decodeLeading<wire::ThumbnailChunkHeader>(payload);
+    const auto id =
+        payload.text(wire::kSizeOf<wire::ThumbnailChunkHeader> + wire::kThumbnailChunkData,
+                     wire::kResourceIdSize);
+    if (payload.size() != wire::kResourceThumbnailChunkSize || !header || !id) {
+        return false;
+    }
+    out.fields.push_back(Field::word("id", *id));
+    out.fields.push_back(Field::integer("chunk", header->number));
+    out.fields.push_back(Field::integer("of", header->count));
+    return true;
+}
+
+void resourcePresent(const wire::ResourcePresentNotice& r, const ReplyDecoder&,
+                     std::vector<Field>& out) {
+    out.push_back(Field::word("id", r.id));
+    out.push_back(Field::text("name", r.name, "resourceName"));
+}
+void resourceGone(const wire::ResourceGoneHead& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::integer("value", r.value));
+}
+void resourceGoneId(const wire::ResourceGoneId& r, const ReplyDecoder&, std::vector<Field>& out) {
+    out.push_back(Field::word("id", r.id));
+}
+
 constexpr char kProgramsKey[] = "programs";
 
 // clang-format off
 const ReplyDecoder kDecoders[] = {
     {an::kIdentity,              "identity",               "",        decodeAs<wire::Identity, identity>},
+    {an::kResourceGoneId,        "resource-gone-id",       "",        decodeAs<wire::ResourceGoneId, resourceGoneId>},
+    {an::kResourcePresent,       "resource-present",       "",        decodeAs<wire::ResourcePresentNotice, resourcePresent>},
+    {an::kResourceThumbnail,     "resource-thumbnail",     "",        resourceThumbnail},
+    {an::kResourceGoneHead,      "resource-gone",          "",        decodeAs<wire::ResourceGoneHead, resourceGone>},
     {an::kProgramAdded,          "program-added",          "",        decodeAs<wire::ProgramRecord, program>},
     {an::kProgramRemoved,        "program-removed",        "",        decodeAs<wire::ProgramRemovedNotice, programRemoved>},
     {an::kLayerGeometry,         "layer-geometry",         "",        decodeAs<wire::GeometryRecord, geometry>},
@@ -405,7 +471,7 @@ const ReplyDecoder kDecoders[] = {
     {an::kStageScalePercent,     "stage-scale-changed",    "",        decodeAs<wire::TargetedShort, stageScaleChanged>},
     {an::kRatioList,             "ratio-list",             "",        decodeAs<wire::ListHeader, listHeader>, an::kRatioListRecords},
     {an::kRatioListRecords,      "ratio-entry",            "",        decodeRecords<wire::IndexFlag, layerFlag>},
-    {an::kPresence,              "presence",               "",        decodeAs<wire::Presence, presence>},
+    {an::kPresence,              "presence",               "",        decodeEither<decodeAs<wire::Presence, presence>, resourceBatch>},
     {an::kLayerLock,             "layer-lock",             "",        decodeAs<wire::LayerLockRecord, layerLock>},
     {an::kLockList,              "lock-list",              "",        decodeAs<wire::ListHeader, listHeader>, an::kLockListRecords},
     {an::kLockListRecords,       "lock-entry",             "",        decodeRecords<wire::IndexFlag, layerFlag>},

@@ -276,11 +276,65 @@ TEST(ReplyDecoders, ListHeadersAndTheirRecords) {
     }
 }
 
+Bytes resourceRecord(const std::string& name, std::uint8_t kind, const std::string& id,
+                     const std::string& group, std::uint16_t position) {
+    return padded(name, 300) + Bytes{kind} + padded(id, 38) + padded(group, 38) + le32(1920) +
+           le32(1080) + le16(position);
+}
+
+// A type-77 batch: its head, the records, zero slots up to 100.
+Bytes resourceBatch(std::uint8_t flag, std::uint16_t total, const std::vector<Bytes>& records) {
+    Bytes batch = Bytes{flag} + le16(total) + le16(static_cast<std::uint16_t>(records.size()));
+    for (const Bytes& record : records) {
+        batch = batch + record;
+    }
+    return batch + zeros((100 - records.size()) * 387);
+}
+
+// Type 77 is a presence datagram or a resource batch, told apart by length.
+TEST(ReplyDecoders, MediaLibraryFrames) {
+    expectGolden({
+        {77,
+         resourceBatch(1, 2,
+                       {resourceRecord("Intro", 1, "20001", "", 0),
+                        resourceRecord("Map", 2, "20002", "Stills", 0)}),
+         "resource id=20001 name=\"Intro\" kind=1 group=\"\" position=0 width=1920 height=1080\n"
+         "resource id=20002 name=\"Map\" kind=2 group=\"Stills\" position=0 width=1920 "
+         "height=1080",
+         R"({"type":77,"name":"resource","id":"20001","resourceName":"Intro","kind":1,"group":"","position":0,"width":1920,"height":1080})"
+         "\n"
+         R"({"type":77,"name":"resource","id":"20002","resourceName":"Map","kind":2,"group":"Stills","position":0,"width":1920,"height":1080})"},
+        {77, resourceBatch(0, 1, {zeros(387)}), "resource count=0",
+         R"({"type":77,"name":"resource","count":0})"},
+        {11,
+         Bytes{'D', 'I', 'R', 'u', 'z', 'i', 'd', 'i'} + zeros(28) + padded("20003", 38) +
+             padded("New.png", 300),
+         R"(resource-present id=20003 name="New.png")",
+         R"({"type":11,"name":"resource-present","id":"20003","resourceName":"New.png"})"},
+        {66, le16(1), "resource-gone value=1", R"({"type":66,"name":"resource-gone","value":1})"},
+        {8, padded("20003", 78), "resource-gone-id id=20003",
+         R"({"type":8,"name":"resource-gone-id","id":"20003"})"},
+        {52, Bytes{1} + le32(2) + le32(1) + zeros(960) + padded("20001", 38),
+         "resource-thumbnail id=20001 chunk=1 of=2",
+         R"({"type":52,"name":"resource-thumbnail","id":"20001","chunk":1,"of":2})"},
+    });
+    // The first batch announces the records still to come, in frames of its own type.
+    const DecodedFrame first = decodeFrame(frameOf(
+        77, resourceBatch(1, 250, std::vector<Bytes>(100, resourceRecord("a", 1, "1", "", 0)))));
+    EXPECT_EQ(first.records.size(), 100u);
+    EXPECT_EQ(first.announced, 150u);
+    EXPECT_EQ(first.recordType, 77);
+    // A batch claiming more records than its total is not a batch.
+    EXPECT_EQ(renderText(decodeFrame(frameOf(77, resourceBatch(1, 1, {zeros(387), zeros(387)}))))
+                  .rfind("presence malformed=yes", 0),
+              0u);
+}
+
 TEST(ReplyDecoders, UnknownAndMalformedFramesShowTheirBytes) {
     expectGolden({
         {300, Bytes{0x0A, 0xFF}, "type=300 len=2 hex=0aff",
          R"({"type":300,"name":"unknown","len":2,"hex":"0aff"})"},
-        {8, {}, "type=8 len=0 hex=\"\"", R"({"type":8,"name":"unknown","len":0,"hex":""})"},
+        {9, {}, "type=9 len=0 hex=\"\"", R"({"type":9,"name":"unknown","len":0,"hex":""})"},
         {129, Bytes{1, 2, 3}, "program malformed=yes len=3 hex=010203",
          R"({"type":129,"name":"program","malformed":true,"len":3,"hex":"010203"})"},
         {95, Bytes{1} + le32(-1) + Bytes{0}, "status malformed=yes len=6 hex=01ffffffff00",

@@ -62,6 +62,8 @@ TEST(RequestBytes, EveryCommandBuildsItsExactFrames) {
         {{"global", "pause"}, "8301010001"},
         {{"global", "stop"}, "8301010002"},
         {{"layers"}, "13010000"},
+        {{"resources"}, "4a010000"},
+        {{"thumb", "20001", "--out", "t.jpg"}, "310105003230303031"},
         {{"stage-program"}, "26010000"},
         {{"editing-mode"}, "33010000"},
         {{"editing-mode", "stage"}, "21010000"},

@@ -22,6 +22,7 @@ enum class AnswerMode {
     Everything,  // every frame until the quiet period passes
     Stream,      // every frame the server pushes over TCP, until --seconds or Ctrl-C
     Presence,    // presence announcements on the controller port, until --seconds or Ctrl-C
+    Chunks,      // the numbered chunks of a file, saved to --out
 };
 
 // The values of a command line, each filled by the argument of the same name (see
@@ -40,7 +41,8 @@ struct CommandArgs {
     bool newLayer = false;       // --new-layer
     // --program; the controller number, or -1 for the current program.
     std::int32_t program = static_cast<std::int32_t>(kCurrentProgram);
-    std::string text;  // TEXT, RESOURCE
+    std::string text;     // TEXT, RESOURCE
+    std::string outFile;  // --out
     std::uint16_t rawType = 0;
     Bytes raw;
     double seconds = 0;  // 0: no limit

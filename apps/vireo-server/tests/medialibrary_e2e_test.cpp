@@ -1,0 +1,118 @@
+// The media library as a controller sees it: vireo-server offers a folder of pictures, and
+// vireo-ctl lists it, saves thumbnails and hears files come and go.
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QString>
+
+#include "childprocess.h"
+#include "serverprocess.h"
+
+namespace vireo::server::testing {
+namespace {
+
+constexpr auto kDeadline = std::chrono::seconds(5);
+
+struct CtlResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+CtlResult runCtl(uint16_t tcpPort, const std::string& arguments) {
+    const std::string command = std::string(VIREO_CTL_BINARY) + " --tcp-port " +
+                                std::to_string(tcpPort) + " " + arguments + " 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    CtlResult result;
+    if (!pipe) {
+        return result;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe.get())) {
+        result.output += buffer;
+    }
+    const int status = ::pclose(pipe.release());
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool writePicture(const std::filesystem::path& path, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkMagenta);
+    const QString file = QString::fromStdString(path.string());
+    return QDir().mkpath(QFileInfo(file).absolutePath()) && image.save(file, "PNG");
+}
+
+class MediaLibraryOverTcp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A file at the top and one in a group: ids follow their paths from 20001.
+        media = server.folder() / "media";
+        ASSERT_TRUE(writePicture(media / "Wide.png", 400, 200));
+        ASSERT_TRUE(writePicture(media / "Stills" / "Tall.png", 100, 300));
+        ASSERT_TRUE(server.start(projectJson(1), {"--media", media.string()})) << server.output();
+    }
+
+    ServerProcess server;
+    std::filesystem::path media;
+};
+
+TEST_F(MediaLibraryOverTcp, VireoCtlListsTheLibraryAndSavesThumbnailsADecoderOpens) {
+    const CtlResult list = runCtl(server.ports().tcp, "resources");
+    ASSERT_EQ(list.exitCode, 0) << list.output;
+    EXPECT_NE(list.output.find("resource id=20001 name=\"Wide.png\" kind=2 group=\"\" position=0 "
+                               "width=400 height=200"),
+              std::string::npos)
+        << list.output;
+    EXPECT_NE(list.output.find("resource id=20002 name=\"Tall.png\" kind=2 group=\"Stills\" "
+                               "position=0 width=100 height=300"),
+              std::string::npos)
+        << list.output;
+
+    const struct {
+        const char* id;
+        QSize size;
+    } thumbnails[] = {{"20001", QSize(128, 64)}, {"20002", QSize(42, 128)}};
+    for (const auto& t : thumbnails) {
+        const std::string file = (server.folder() / (std::string(t.id) + ".jpg")).string();
+        const CtlResult saved =
+            runCtl(server.ports().tcp, std::string("thumb ") + t.id + " --out " + file);
+        ASSERT_EQ(saved.exitCode, 0) << saved.output;
+        const QImage picture(QString::fromStdString(file), "JPG");
+        EXPECT_EQ(picture.size(), t.size) << t.id;
+    }
+
+    const CtlResult missing =
+        runCtl(server.ports().tcp, "thumb 99 --out " + (server.folder() / "x.jpg").string());
+    EXPECT_EQ(missing.exitCode, 4) << missing.output;
+    EXPECT_NE(missing.output.find("no thumbnail of resource 99"), std::string::npos)
+        << missing.output;
+}
+
+TEST_F(MediaLibraryOverTcp, AFileDroppedIntoTheFolderReachesWatch) {
+    ChildProcess watch(server.folder() / "watch.log");
+    ASSERT_TRUE(
+        watch.spawn({VIREO_CTL_BINARY, "--tcp-port", std::to_string(server.ports().tcp), "watch"}));
+    // The server's first client was the harness making sure it listens: the watcher is the
+    // second.
+    ASSERT_TRUE(server.waitForOutput("connected (tag 2)", kDeadline)) << server.output();
+
+    ASSERT_TRUE(writePicture(media / "Stills" / "New.png", 64, 64));
+    EXPECT_TRUE(watch.waitForOutput("resource-present id=20003 name=\"New.png\"", kDeadline))
+        << watch.output();
+    std::filesystem::remove(media / "Wide.png");
+    EXPECT_TRUE(watch.waitForOutput("resource-gone-id id=20001", kDeadline)) << watch.output();
+    EXPECT_NE(watch.output().find("resource-gone value=1"), std::string::npos) << watch.output();
+}
+
+}  // namespace
+}  // namespace vireo::server::testing
