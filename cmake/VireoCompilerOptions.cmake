@@ -6,6 +6,14 @@ set_property(CACHE VIREO_SANITIZER PROPERTY STRINGS "" asan tsan fuzz)
 
 add_compile_options(-Wall -Wextra)
 
+# Unity builds compile a target's sources a few at a time in one translation unit, which cuts
+# the build to less than half: the headers every source includes are read once per batch. GCC
+# then takes a source's file-local types for a header's and warns about classes that use them;
+# each source still keeps them to itself.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-subobject-linkage)
+endif()
+
 if(VIREO_SANITIZER STREQUAL "asan")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)

@@ -179,7 +179,8 @@ TEST(CliConfirm, AQueryWithoutAnswerIsReportedAsItsType) {
     EXPECT_EQ(result.err, "vireo-ctl: no answer of type 322 within 200 ms\n");
 }
 
-Bytes layerDetail(const std::string& resource, const std::string& name, std::uint16_t position) {
+Bytes plainLayerDetail(const std::string& resource, const std::string& name,
+                       std::uint16_t position) {
     return padded(resource, 38) + padded(name, 300) + le16(position) + le32(0) + le32(0) +
            le32(1920) + le32(1080) + le16(0) + le16(1);
 }
@@ -194,14 +195,14 @@ TEST(CliLists, RecordsFollowTheirHeaderUntilItsCountHasCome) {
     const Bytes details =
         frameBytes(50, Bytes{1} + le16(3) + le32(0) + padded("Show", 32) + le16(0));
     const Bytes firstTwo =
-        frameBytes(30, layerDetail("11", "Back", 0) + layerDetail("12", "Clip", 1));
+        frameBytes(30, plainLayerDetail("11", "Back", 0) + plainLayerDetail("12", "Clip", 1));
     const Bytes headAndTwo = details + firstTwo;
     FakeTcpServer server(answersByType({
         // The records split over two frames, cut across writes, a notification between them.
         {295,
          {Bytes(headAndTwo.begin(), headAndTwo.begin() + 100),
           Bytes(headAndTwo.begin() + 100, headAndTwo.end()), frameBytes(36, zeros(36) + le32(0)),
-          frameBytes(30, layerDetail("13", "Logo", 2))}},
+          frameBytes(30, plainLayerDetail("13", "Logo", 2))}},
         // An empty list still carries one zero record, which is not part of the list.
         {332, {frameBytes(79, Bytes{0} + le16(0) + le32(1)) + frameBytes(80, le32(0) + Bytes{0})}},
         {325, {frameBytes(75, Bytes{1} + le16(2) + le32(1)) + frameBytes(76, le32(0) + Bytes{1})}},

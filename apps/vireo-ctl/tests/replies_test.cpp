@@ -219,7 +219,8 @@ TEST(ReplyDecoders, LayerOutputAndPatchAnswers) {
     });
 }
 
-Bytes layerDetail(const std::string& resource, const std::string& name, std::uint16_t position) {
+Bytes turnedLayerDetail(const std::string& resource, const std::string& name,
+                        std::uint16_t position) {
     return padded(resource, 38) + padded(name, 300) + le16(position) + le32(0) + le32(-20) +
            le32(1920) + le32(1080) + le16(90) + le16(3);
 }
@@ -230,7 +231,7 @@ TEST(ReplyDecoders, ListHeadersAndTheirRecords) {
         {50, Bytes{1} + le16(2) + le32(0) + padded("Opening", 32) + le16(1),
          R"(program-details found=yes count=2 program=0 name="Opening" groupPosition=1)",
          R"({"type":50,"name":"program-details","found":true,"count":2,"program":0,"programName":"Opening","groupPosition":1})"},
-        {30, layerDetail("1001", "Clip \"A\"", 0) + layerDetail("", "", 1),
+        {30, turnedLayerDetail("1001", "Clip \"A\"", 0) + turnedLayerDetail("", "", 1),
          "layer-detail layer=0 resource=1001 name=\"Clip \\\"A\\\"\" x=0 y=-20 width=1920 "
          "height=1080 "
          "rotation=90 level=3\n"
@@ -263,8 +264,10 @@ TEST(ReplyDecoders, ListHeadersAndTheirRecords) {
         {50, Bytes{1} + le16(300) + le32(0) + padded("Long", 32) + le16(0), 300, 30, 0},
         {79, Bytes{1} + le16(2) + le32(4), 2, 80, 0},
         {75, Bytes{0} + le16(0) + le32(4), 0, 76, 0},
-        {30, layerDetail("1", "a", 0) + layerDetail("2", "b", 1) + layerDetail("3", "c", 2), 0, 0,
-         3},
+        {30,
+         turnedLayerDetail("1", "a", 0) + turnedLayerDetail("2", "b", 1) +
+             turnedLayerDetail("3", "c", 2),
+         0, 0, 3},
         {76, le32(0) + Bytes{1}, 0, 0, 1},
         {29, Bytes{1} + le32(2) + le32(1), 0, 0, 0},
     };

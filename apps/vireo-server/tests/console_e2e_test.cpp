@@ -11,16 +11,13 @@
 #include <vireoctl/controlclient.h>
 #include <vireoctl/replies.h>
 
+#include "e2ewaits.h"
 #include "serverprocess.h"
 
 namespace vireo::server::testing {
 namespace {
 
 using ctl::ControlClient;
-
-constexpr auto kDeadline = std::chrono::seconds(5);
-constexpr int kAnswerTimeoutMs = 3000;
-constexpr int kQuietMs = 300;
 
 // The program names a controller reads from the program list.
 std::vector<std::string> programLines(uint16_t port) {

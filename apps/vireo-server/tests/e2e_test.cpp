@@ -15,6 +15,7 @@
 #include <vireoctl/controlclient.h>
 #include <vireoctl/requests.h>
 
+#include "e2ewaits.h"
 #include "serverprocess.h"
 
 namespace vireo::server::testing {
@@ -23,13 +24,6 @@ namespace {
 using ctl::Bytes;
 using ctl::ControlClient;
 using ctl::Frame;
-
-constexpr int kAnswerTimeoutMs = 3000;
-constexpr int kQuietMs = 300;
-
-ControlClient::Clock::time_point in(int ms) {
-    return ControlClient::Clock::now() + std::chrono::milliseconds(ms);
-}
 
 int32_t i32At(const Bytes& bytes, std::size_t offset) {
     return static_cast<int32_t>(bytes[offset] | (bytes[offset + 1] << 8) |

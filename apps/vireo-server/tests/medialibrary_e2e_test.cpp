@@ -16,12 +16,11 @@
 #include <QString>
 
 #include "childprocess.h"
+#include "e2ewaits.h"
 #include "serverprocess.h"
 
 namespace vireo::server::testing {
 namespace {
-
-constexpr auto kDeadline = std::chrono::seconds(5);
 
 struct CtlResult {
     int exitCode = -1;

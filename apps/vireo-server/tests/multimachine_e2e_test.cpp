@@ -13,6 +13,7 @@
 #include <vireoctl/controlclient.h>
 #include <vireoctl/requests.h>
 
+#include "e2ewaits.h"
 #include "serverprocess.h"
 
 namespace vireo::server::testing {
@@ -21,13 +22,8 @@ namespace {
 using ctl::ControlClient;
 using namespace std::chrono_literals;
 
-constexpr int kAnswerTimeoutMs = 3000;
 constexpr uint16_t kTernSwitch = 309;
 constexpr uint16_t kSystemRestore = 11000;
-
-ControlClient::Clock::time_point in(int ms) {
-    return ControlClient::Clock::now() + std::chrono::milliseconds(ms);
-}
 
 bool answered(ControlClient& client, uint16_t type, int timeoutMs = kAnswerTimeoutMs) {
     const auto deadline = in(timeoutMs);

@@ -13,16 +13,13 @@
 #include <vireoctl/requests.h>
 
 #include "childprocess.h"
+#include "e2ewaits.h"
 #include "serverprocess.h"
 
 namespace vireo::server::testing {
 namespace {
 
 using ctl::ControlClient;
-
-constexpr auto kDeadline = std::chrono::seconds(5);
-constexpr int kAnswerTimeoutMs = 3000;
-constexpr int kQuietMs = 300;
 
 std::size_t countOf(const std::string& text, const std::string& part) {
     std::size_t count = 0;

@@ -25,12 +25,12 @@ using midi::testing::waitFor;
 using testing::Bytes;
 using testing::quarterFrames;
 
-constexpr const char* kClock = "Clock:mtc";
+constexpr const char* kClockDevice = "Clock:mtc";
 
 class MtcCommThreadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _system->addDevice(kClock);
+        _system->addDevice(kClockDevice);
         _system->addDevice("Keys:out");
         MidiCommMgr::getInstance().setBackend(_system->makeBackend());
     }
@@ -60,7 +60,7 @@ TEST_F(MtcCommThreadingTest, ConnectDisconnectAndLifetimeRaceIncomingMessages) {
         int frame = 0;
         while (!stop) {
             for (const auto& message : quarterFrames(1, 2, 3, frame, 1)) {
-                _system->send(kClock, message);
+                _system->send(kClockDevice, message);
             }
             frame = (frame + 2) % 25;
         }
@@ -69,9 +69,9 @@ TEST_F(MtcCommThreadingTest, ConnectDisconnectAndLifetimeRaceIncomingMessages) {
         for (int i = 0; !stop; ++i) {
             std::lock_guard lock(readerMutex);
             if (i % 2 == 0) {
-                reader->connectDevice(kClock);
+                reader->connectDevice(kClockDevice);
             } else {
-                reader->disconnectDevice(i % 4 == 1 ? kClock : "Keys:out");
+                reader->disconnectDevice(i % 4 == 1 ? kClockDevice : "Keys:out");
             }
         }
     });
@@ -85,7 +85,7 @@ TEST_F(MtcCommThreadingTest, ConnectDisconnectAndLifetimeRaceIncomingMessages) {
         reader.reset();
         reader = std::make_unique<MTCComm>();
         watch(*reader);
-        reader->connectDevice(kClock);
+        reader->connectDevice(kClockDevice);
     }
     stop = true;
     midi.join();
@@ -135,7 +135,7 @@ TEST_F(MtcCommThreadingTest, SelectionChangesWhileMessagesArrive) {
     std::thread midi([&] {
         while (!stop) {
             for (const auto& message : quarterFrames(1, 2, 3, 4, 1)) {
-                _system->send(kClock, message);
+                _system->send(kClockDevice, message);
                 _system->send("Keys:out", message);
             }
             ++cycles;
@@ -143,9 +143,9 @@ TEST_F(MtcCommThreadingTest, SelectionChangesWhileMessagesArrive) {
     });
     // Enough changes and enough messages that both sides really overlap.
     for (int i = 0; i < 2000 || cycles < 500; ++i) {
-        reader.connectDevice(i % 3 == 0 ? "Keys:out" : kClock);
+        reader.connectDevice(i % 3 == 0 ? "Keys:out" : kClockDevice);
         if (i % 5 == 0) {
-            reader.disconnectDevice(kClock);
+            reader.disconnectDevice(kClockDevice);
         }
     }
     stop = true;

@@ -19,10 +19,10 @@ namespace orla::centralcontrolnetwork {
 
 namespace {
 
-constexpr const char* kName = "serial channel";
-constexpr std::size_t kReadChunkSize = 4096;
+constexpr const char* kSerialName = "serial channel";
+constexpr std::size_t kSerialReadChunkSize = 4096;
 
-struct Port : detail::StreamPeer<asio::serial_port, kReadChunkSize> {
+struct Port : detail::StreamPeer<asio::serial_port, kSerialReadChunkSize> {
     Port(asio::io_context& context, std::string portName)
         : StreamPeer(DataExchangeChannelCOM::kMaxPendingBytes,
                      detail::OutboundQueue::WhenFull::Refuse, context),
@@ -77,7 +77,7 @@ struct DataExchangeChannelCOM::Impl {
     sigslot::signal<const std::string&, bool>& stateChanged;
     // Declared first so that it is destroyed last: the ports belong to its context.
     detail::IoThread io{"ocn-com"};
-    detail::ChannelLifecycle lifecycle{kName, io};
+    detail::ChannelLifecycle lifecycle{kSerialName, io};
     // I/O thread only, except while the thread is not running: once stopping has begun, a
     // late open must not leave a port reading, or the thread would never end.
     bool acceptOpens = false;
@@ -151,7 +151,7 @@ void DataExchangeChannelCOM::Impl::writeFailed(const PortPtr& port, const asio::
 }
 
 void DataExchangeChannelCOM::Impl::close(const PortPtr& port, const std::string& why, bool report) {
-    if (!detail::shutDown(*port, kName, port->name)) {
+    if (!detail::shutDown(*port, kSerialName, port->name)) {
         return;
     }
     {

@@ -23,13 +23,13 @@ namespace {
 
 using asio::ip::tcp;
 
-constexpr const char* kName = "TCP channel";
-constexpr std::size_t kReadChunkSize = 16 * 1024;
+constexpr const char* kTcpName = "TCP channel";
+constexpr std::size_t kTcpReadChunkSize = 16 * 1024;
 // Accept errors such as running out of descriptors persist for a while; retrying at once
 // would spin.
 constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(200);
 
-struct Client : detail::StreamPeer<tcp::socket, kReadChunkSize> {
+struct Client : detail::StreamPeer<tcp::socket, kTcpReadChunkSize> {
     Client(tcp::socket s, uint16_t t, std::string h, uint16_t p, std::string local)
         : StreamPeer(DataExchangeChannelTCP::kMaxPendingBytes,
                      detail::OutboundQueue::WhenFull::Close, std::move(s)),
@@ -51,7 +51,7 @@ using ClientPtr = std::shared_ptr<Client>;
 }  // namespace
 
 struct DataExchangeChannelTCP::Impl : detail::SocketEndpoint {
-    Impl() : SocketEndpoint(ChannelType::Tcp, kName, "ocn-tcp") {}
+    Impl() : SocketEndpoint(ChannelType::Tcp, kTcpName, "ocn-tcp") {}
 
     uint16_t open(const asio::ip::address& address, uint16_t port, asio::error_code& ec) override;
     void closeAll() override;
@@ -189,7 +189,7 @@ void DataExchangeChannelTCP::Impl::deliverFrom(const Client& client, std::string
 }
 
 void DataExchangeChannelTCP::Impl::closeClient(const ClientPtr& client, const std::string& why) {
-    if (!detail::shutDown(*client, kName, client->name())) {
+    if (!detail::shutDown(*client, kTcpName, client->name())) {
         return;
     }
     {

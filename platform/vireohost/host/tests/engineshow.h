@@ -18,6 +18,22 @@ namespace vireo::host::testing {
 using orla::mediadispatch::kPreviewMode;
 using orla::mediadispatch::kStageMode;
 
+// Play states as the signals carry them.
+inline constexpr int32_t kProgramPlaying =
+    static_cast<int32_t>(orla::mediadispatch::ProgramPlayState::Playing);
+inline constexpr int32_t kProgramPaused =
+    static_cast<int32_t>(orla::mediadispatch::ProgramPlayState::Paused);
+inline constexpr int32_t kProgramStopped =
+    static_cast<int32_t>(orla::mediadispatch::ProgramPlayState::Stopped);
+inline constexpr int32_t kMediaPlaying =
+    static_cast<int32_t>(vireo::mediadispatch::MediaPlayState::Playing);
+inline constexpr int32_t kMediaPaused =
+    static_cast<int32_t>(vireo::mediadispatch::MediaPlayState::Paused);
+inline constexpr int32_t kMediaStopped =
+    static_cast<int32_t>(vireo::mediadispatch::MediaPlayState::Stopped);
+// The output patch of the show's "Logo" layer (see Show).
+inline constexpr uint64_t kLogoPatch = 1008;
+
 // A patch's place as text: "x y width height rotation".
 inline std::string placeOf(const orla::mediaoutput::PatchGeometry& g) {
     return fmt::format("{} {} {} {} {}", g.x, g.y, g.width, g.height, g.rotation);

@@ -25,7 +25,7 @@ using vireo::host::testing::kStageMode;
 using vireo::host::testing::layer;
 using vireo::host::testing::Show;
 
-constexpr int32_t kStopped = static_cast<int32_t>(ProgramPlayState::Stopped);
+using vireo::host::testing::kProgramStopped;
 
 bool isProgramState(int32_t state) {
     for (const auto known :
@@ -62,7 +62,7 @@ TEST(MediaEngineThreadTest, SlotsMayCallBackIntoTheEngineFromAnyThread) {
             }
             reader.join();
             seen.push_back(reading.get());
-            if (state == kStopped && program->id() == show.keynote) {
+            if (state == kProgramStopped && program->id() == show.keynote) {
                 show.engine.removeProgram(show.keynote);
             }
         });

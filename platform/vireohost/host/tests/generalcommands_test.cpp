@@ -20,7 +20,6 @@ using orla::mediaoutput::PatchGeometry;
 using namespace vireo::host::testing;
 
 constexpr uint64_t kNoPatch = UINT64_MAX;
-constexpr uint64_t kLogoPatch = 1008;
 
 // The show with a library: a clip and a presentation.
 struct LibraryShow : Show {

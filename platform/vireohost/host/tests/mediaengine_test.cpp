@@ -27,7 +27,6 @@ using orla::mediadispatch::kProgramMediaLiveInput;
 using orla::mediadispatch::kProgramMediaPresentation;
 using orla::mediadispatch::kProgramMediaVideo;
 using orla::mediadispatch::kStageMode;
-using orla::mediadispatch::ProgramPlayState;
 using orla::mediadispatch::ProgramRequest;
 using vireo::host::Copies;
 using vireo::host::EngineMedia;
@@ -38,14 +37,13 @@ using vireo::host::testing::Events;
 using vireo::host::testing::layer;
 using vireo::host::testing::Show;
 using vireo::host::testing::SignalLog;
-using vireo::mediadispatch::MediaPlayState;
 
-constexpr int32_t kPlaying = static_cast<int32_t>(ProgramPlayState::Playing);
-constexpr int32_t kPaused = static_cast<int32_t>(ProgramPlayState::Paused);
-constexpr int32_t kStopped = static_cast<int32_t>(ProgramPlayState::Stopped);
-constexpr int32_t kMediaPlaying = static_cast<int32_t>(MediaPlayState::Playing);
-constexpr int32_t kMediaPaused = static_cast<int32_t>(MediaPlayState::Paused);
-constexpr int32_t kMediaStopped = static_cast<int32_t>(MediaPlayState::Stopped);
+using vireo::host::testing::kMediaPaused;
+using vireo::host::testing::kMediaPlaying;
+using vireo::host::testing::kMediaStopped;
+using vireo::host::testing::kProgramPaused;
+using vireo::host::testing::kProgramPlaying;
+using vireo::host::testing::kProgramStopped;
 
 std::vector<uint64_t> idsOf(const std::vector<std::shared_ptr<IProgramMedia>>& medias) {
     std::vector<uint64_t> ids;
@@ -292,15 +290,15 @@ TEST_F(MediaEngineTest, PlayPauseStopMoveProgramAndMediasAndSignalOnlyChanges) {
     const std::vector<Action> playing{Action::Play};
     const std::vector<Action> paused{Action::Play, Action::Pause};
     const Case cases[] = {
-        {"play stopped", {}, Action::Play, kPlaying, kMediaPlaying, toPlaying},
-        {"pause stopped", {}, Action::Pause, kStopped, kMediaStopped, {}},
-        {"stop stopped", {}, Action::Stop, kStopped, kMediaStopped, {}},
-        {"play playing", playing, Action::Play, kPlaying, kMediaPlaying, {}},
-        {"pause playing", playing, Action::Pause, kPaused, kMediaPaused, toPaused},
-        {"stop playing", playing, Action::Stop, kStopped, kMediaStopped, toStopped},
-        {"play paused", paused, Action::Play, kPlaying, kMediaPlaying, toPlaying},
-        {"pause paused", paused, Action::Pause, kPaused, kMediaPaused, {}},
-        {"stop paused", paused, Action::Stop, kStopped, kMediaStopped, toStopped},
+        {"play stopped", {}, Action::Play, kProgramPlaying, kMediaPlaying, toPlaying},
+        {"pause stopped", {}, Action::Pause, kProgramStopped, kMediaStopped, {}},
+        {"stop stopped", {}, Action::Stop, kProgramStopped, kMediaStopped, {}},
+        {"play playing", playing, Action::Play, kProgramPlaying, kMediaPlaying, {}},
+        {"pause playing", playing, Action::Pause, kProgramPaused, kMediaPaused, toPaused},
+        {"stop playing", playing, Action::Stop, kProgramStopped, kMediaStopped, toStopped},
+        {"play paused", paused, Action::Play, kProgramPlaying, kMediaPlaying, toPlaying},
+        {"pause paused", paused, Action::Pause, kProgramPaused, kMediaPaused, {}},
+        {"stop paused", paused, Action::Stop, kProgramStopped, kMediaStopped, toStopped},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -339,9 +337,9 @@ TEST_F(MediaEngineTest, PlayPutsTheProgramOnStageAndStopsEveryOther) {
     EXPECT_EQ(signals.take(),
               (Events{"media 1010 -> 0 (4096)", "program 1009 -> 0 (4096)", "current 1018 (4096)",
                       "media 1019 -> 1 (4096)", "program 1018 -> 2 (4096)"}));
-    EXPECT_EQ(_show.state(_show.opening), kStopped);
-    EXPECT_EQ(_show.state(_show.keynote), kStopped);
-    EXPECT_EQ(_show.state(_show.countdown), kPlaying);
+    EXPECT_EQ(_show.state(_show.opening), kProgramStopped);
+    EXPECT_EQ(_show.state(_show.keynote), kProgramStopped);
+    EXPECT_EQ(_show.state(_show.countdown), kProgramPlaying);
     EXPECT_EQ(dispatch()->currentProgram(kStageMode)->id(), _show.countdown);
     EXPECT_EQ(dispatch()->currentGroupId(), _show.breaks);
 }
@@ -385,7 +383,7 @@ TEST_F(MediaEngineTest, RequestsForUnknownProgramsOrModesChangeNothingAndWarn) {
         EXPECT_EQ(signals.take(), Events{});
         EXPECT_EQ(log.messages(spdlog::level::warn), std::vector<std::string>{c.warning});
         EXPECT_EQ(show.dispatch()->currentProgram(kStageMode)->id(), show.opening);
-        EXPECT_EQ(show.state(show.opening), kPlaying);
+        EXPECT_EQ(show.state(show.opening), kProgramPlaying);
     }
 }
 
@@ -396,8 +394,8 @@ TEST_F(MediaEngineTest, SelectChangesTheStageButNoPlayState) {
     dispatch()->select(_show.main, _show.keynote);
     EXPECT_EQ(signals.take(), Events{"current 1009 (4096)"});
     EXPECT_EQ(dispatch()->currentProgram(kStageMode)->id(), _show.keynote);
-    EXPECT_EQ(_show.state(_show.opening), kPlaying);
-    EXPECT_EQ(_show.state(_show.keynote), kStopped);
+    EXPECT_EQ(_show.state(_show.opening), kProgramPlaying);
+    EXPECT_EQ(_show.state(_show.keynote), kProgramStopped);
     dispatch()->select(_show.breaks, _show.empty);
     EXPECT_EQ(dispatch()->currentGroupId(), _show.breaks);
 }
@@ -433,16 +431,16 @@ TEST_F(MediaEngineTest, NeighboursStopAtTheEndsOfTheirGroup) {
 TEST_F(MediaEngineTest, GlobalPlayPauseStopActOnTheStageAndEveryProgram) {
     SignalLog signals(_show.engine);
     dispatch()->globalPlay(kStageMode, 0);
-    EXPECT_EQ(_show.state(_show.opening), kPlaying);
+    EXPECT_EQ(_show.state(_show.opening), kProgramPlaying);
     dispatch()->globalPause(kStageMode, 0);
-    EXPECT_EQ(_show.state(_show.opening), kPaused);
+    EXPECT_EQ(_show.state(_show.opening), kProgramPaused);
     dispatch()->globalPause(kStageMode, 0);
     dispatch()->select(_show.main, _show.keynote);
     dispatch()->globalPlay(kStageMode, 0);
-    EXPECT_EQ(_show.state(_show.opening), kStopped);
-    EXPECT_EQ(_show.state(_show.keynote), kPlaying);
+    EXPECT_EQ(_show.state(_show.opening), kProgramStopped);
+    EXPECT_EQ(_show.state(_show.keynote), kProgramPlaying);
     dispatch()->globalStop(kStageMode);
-    EXPECT_EQ(_show.state(_show.keynote), kStopped);
+    EXPECT_EQ(_show.state(_show.keynote), kProgramStopped);
     dispatch()->globalStop(kStageMode);
     EXPECT_EQ(
         signals.take(),
@@ -741,7 +739,7 @@ TEST(MediaEngineModeTest, ChangingOneCopyLeavesTheOtherAsItWasAndSignalsItsMode)
         clip->setVolume(30);
         clip->setMuted(true);
         EXPECT_EQ(countdownCopy(show, mode),
-                  (CopyState{kPlaying, kMediaPlaying, 30, true, show.countdown}));
+                  (CopyState{kProgramPlaying, kMediaPlaying, 30, true, show.countdown}));
         EXPECT_EQ(countdownCopy(show, other), untouched);
         EXPECT_EQ(signals.take(), (Events{fmt::format("current 1018 ({})", mode),
                                           fmt::format("media 1019 -> 1 ({})", mode),
@@ -753,12 +751,12 @@ TEST(MediaEngineModeTest, ChangingOneCopyLeavesTheOtherAsItWasAndSignalsItsMode)
         show.dispatch()->globalPause(other, 0);
         show.dispatch()->globalStop(other);
         show.dispatch()->globalPlay(other, 0);
-        EXPECT_EQ(show.state(show.countdown, mode), kPlaying);
-        EXPECT_EQ(show.state(show.opening, other), kPlaying);
-        EXPECT_EQ(show.state(show.opening, mode), kStopped);
+        EXPECT_EQ(show.state(show.countdown, mode), kProgramPlaying);
+        EXPECT_EQ(show.state(show.opening, other), kProgramPlaying);
+        EXPECT_EQ(show.state(show.opening, mode), kProgramStopped);
         show.dispatch()->globalStop(mode);
-        EXPECT_EQ(show.state(show.countdown, mode), kStopped);
-        EXPECT_EQ(show.state(show.opening, other), kPlaying);
+        EXPECT_EQ(show.state(show.countdown, mode), kProgramStopped);
+        EXPECT_EQ(show.state(show.opening, other), kProgramPlaying);
     }
 }
 
@@ -919,7 +917,7 @@ TEST(MediaEngineLifetimeTest, HandedOutObjectsOutliveTheEngine) {
     ProgramRequest request;
     request.programId = 1002;
     dispatch->play(request);
-    EXPECT_EQ(dispatch->programById(1002, kStageMode)->playState(), kPlaying);
+    EXPECT_EQ(dispatch->programById(1002, kStageMode)->playState(), kProgramPlaying);
     layouts->switchEditingMode(kPreviewMode);
     EXPECT_EQ(dispatch->editingMode(), kPreviewMode);
     globalCtrl->generalCommand(orla::mediaoutput::GlobalCommonInfo{});

@@ -22,7 +22,6 @@ using orla::mediaoutput::PatchGeometry;
 using namespace vireo::host::testing;
 
 constexpr uint64_t kFilmPatch = 1005;
-constexpr uint64_t kLogoPatch = 1008;
 constexpr uint64_t kSlidesPatch = 1012;
 
 std::shared_ptr<IOutputPatchManager> patchesOf(const Show& show, uint64_t programId,

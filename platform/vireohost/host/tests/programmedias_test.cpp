@@ -21,11 +21,6 @@ using md::ProgramMediaRequest;
 using md::ProgramPlayState;
 using vireo::host::Copies;
 using namespace vireo::host::testing;
-using vireo::mediadispatch::MediaPlayState;
-
-constexpr int32_t kMediaPlaying = static_cast<int32_t>(MediaPlayState::Playing);
-constexpr int32_t kMediaPaused = static_cast<int32_t>(MediaPlayState::Paused);
-constexpr int32_t kMediaStopped = static_cast<int32_t>(MediaPlayState::Stopped);
 
 std::vector<uint64_t> layerIds(const Show& show, uint64_t programId, int32_t mode) {
     std::vector<uint64_t> ids;

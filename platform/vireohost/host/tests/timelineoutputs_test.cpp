@@ -17,11 +17,10 @@ namespace {
 using orla::mediaoutput::OutputInfo;
 using vireo::host::Timeline;
 using vireo::host::testing::Show;
-using vireo::mediadispatch::MediaPlayState;
 
-constexpr int32_t kPlaying = static_cast<int32_t>(MediaPlayState::Playing);
-constexpr int32_t kPaused = static_cast<int32_t>(MediaPlayState::Paused);
-constexpr int32_t kStopped = static_cast<int32_t>(MediaPlayState::Stopped);
+using vireo::host::testing::kMediaPaused;
+using vireo::host::testing::kMediaPlaying;
+using vireo::host::testing::kMediaStopped;
 
 TEST(TimelineTest, PositionFollowsTheClockWhilePlaying) {
     enum class Step { Play, Pause, Stop, Rewind, Seek, Wait };
@@ -35,20 +34,20 @@ TEST(TimelineTest, PositionFollowsTheClockWhilePlaying) {
     };
     // A 10 s timeline.
     const Case steps[] = {
-        {Step::Wait, 500, kStopped, 0, {}},
-        {Step::Play, 1000, kPlaying, 0, {"timeline playing at 0 ms"}},
-        {Step::Play, 1500, kPlaying, 500, {}},
-        {Step::Wait, 3000, kPlaying, 2000, {}},
-        {Step::Pause, 3000, kPaused, 2000, {"timeline paused at 2000 ms"}},
-        {Step::Pause, 4000, kPaused, 2000, {}},
-        {Step::Seek, 5000, kPaused, 7000, {"timeline at 7000 ms"}, 7000},
-        {Step::Play, 6000, kPlaying, 7000, {"timeline playing at 7000 ms"}},
-        {Step::Wait, 20000, kPlaying, 10000, {}},
-        {Step::Rewind, 21000, kPlaying, 0, {"timeline rewound to 0 ms"}},
-        {Step::Wait, 21250, kPlaying, 250, {}},
-        {Step::Seek, 22000, kPlaying, 10000, {"timeline at 10000 ms"}, 60000},
-        {Step::Stop, 23000, kStopped, 0, {"timeline stopped at 0 ms"}},
-        {Step::Stop, 24000, kStopped, 0, {}},
+        {Step::Wait, 500, kMediaStopped, 0, {}},
+        {Step::Play, 1000, kMediaPlaying, 0, {"timeline playing at 0 ms"}},
+        {Step::Play, 1500, kMediaPlaying, 500, {}},
+        {Step::Wait, 3000, kMediaPlaying, 2000, {}},
+        {Step::Pause, 3000, kMediaPaused, 2000, {"timeline paused at 2000 ms"}},
+        {Step::Pause, 4000, kMediaPaused, 2000, {}},
+        {Step::Seek, 5000, kMediaPaused, 7000, {"timeline at 7000 ms"}, 7000},
+        {Step::Play, 6000, kMediaPlaying, 7000, {"timeline playing at 7000 ms"}},
+        {Step::Wait, 20000, kMediaPlaying, 10000, {}},
+        {Step::Rewind, 21000, kMediaPlaying, 0, {"timeline rewound to 0 ms"}},
+        {Step::Wait, 21250, kMediaPlaying, 250, {}},
+        {Step::Seek, 22000, kMediaPlaying, 10000, {"timeline at 10000 ms"}, 60000},
+        {Step::Stop, 23000, kMediaStopped, 0, {"timeline stopped at 0 ms"}},
+        {Step::Stop, 24000, kMediaStopped, 0, {}},
     };
     Show show;
     const auto timeline = show.engine.timeline();

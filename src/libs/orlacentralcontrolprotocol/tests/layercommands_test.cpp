@@ -11,11 +11,7 @@ namespace orla::centralcontrol {
 namespace {
 
 using orla::mediadispatch::kPreviewMode;
-using vireo::mediadispatch::MediaPlayState;
 using namespace testing;
-
-constexpr int32_t kStopped = static_cast<int32_t>(MediaPlayState::Stopped);
-constexpr int32_t kPlaying = static_cast<int32_t>(MediaPlayState::Playing);
 
 std::string seekTo(uint32_t seconds, uint16_t layer) {
     return zeros(36) + u32(seconds) + zeros(4) + u16(layer);
@@ -74,12 +70,12 @@ TEST_F(LayerCommandsTest, MuteWithAShortIndexDoesNothing) {
 
 TEST_F(LayerCommandsTest, PlayAloneRunsOneLayerWhileItsProgramStands) {
     request(273, i32(0));
-    EXPECT_EQ(mediaState(0), kPlaying);
-    EXPECT_EQ(mediaState(1), kStopped);
+    EXPECT_EQ(mediaState(0), kMediaPlaying);
+    EXPECT_EQ(mediaState(1), kMediaStopped);
     EXPECT_EQ(show.playStateOf(show.p1),
               static_cast<int32_t>(mediadispatch::ProgramPlayState::Stopped));
     request(274, i32(0));
-    EXPECT_EQ(mediaState(0), kStopped);
+    EXPECT_EQ(mediaState(0), kMediaStopped);
 
     request(273, i32(2));
     EXPECT_EQ(log.messages(spdlog::level::warn), std::vector<std::string>{"outputPatch is null"});

@@ -9,7 +9,7 @@ namespace {
 
 using namespace testing;
 
-const std::vector<uint16_t> kPush{50, 79, 75};
+const std::vector<uint16_t> kPushHeads{50, 79, 75};
 
 class LayerDeletionTest : public StageFixture {
 protected:
@@ -25,7 +25,7 @@ TEST_F(LayerDeletionTest, DeletingOneLayerAnswersAtOnceAndReportsLater) {
     runtime.advance(49);
     EXPECT_TRUE(broadcasts().empty());
     runtime.advance(1);
-    auto expected = kPush;
+    auto expected = kPushHeads;
     expected.push_back(13);
     EXPECT_EQ(firstTypes(broadcasts()), expected);
     EXPECT_EQ(broadcasts().back().substr(4, 38),
@@ -36,7 +36,7 @@ TEST_F(LayerDeletionTest, AMissingLayerIsStillAnswered) {
     request(291, namedLayer(7));
     EXPECT_EQ(answers(), std::vector<std::string>{hex("23 01 03 00 01 07 00")});
     runtime.advance(50);
-    EXPECT_EQ(firstTypes(broadcasts()), kPush);
+    EXPECT_EQ(firstTypes(broadcasts()), kPushHeads);
     EXPECT_EQ(log.messages(spdlog::level::warn),
               (std::vector<std::string>{"outputPatch is null", "outPatch is null"}));
     EXPECT_EQ(layersOfP1(), 2u);
@@ -74,7 +74,7 @@ TEST_F(LayerDeletionTest, DeletingAllLayersPushesTheEmptiedProgram) {
     EXPECT_EQ(show.engine.program(show.p2)->medias().size(), 1u);
     EXPECT_EQ(answers(), std::vector<std::string>{hex("24 01 01 00 01")});
     runtime.advance(50);
-    EXPECT_EQ(firstTypes(broadcasts()), kPush);
+    EXPECT_EQ(firstTypes(broadcasts()), kPushHeads);
     // p1 (number 0) is found and has no layers left.
     EXPECT_EQ(broadcasts().front().substr(0, 11), hex("32 00 29 00 01 00 00 00 00 00 00"));
 }

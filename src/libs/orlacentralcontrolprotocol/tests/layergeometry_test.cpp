@@ -30,7 +30,7 @@ std::vector<std::vector<uint16_t>> typesOf(const std::vector<std::string>& sends
     return types;
 }
 
-const std::vector<std::vector<uint16_t>> kPush{{50, 30}, {79, 80}, {75, 76}};
+const std::vector<std::vector<uint16_t>> kPushFrames{{50, 30}, {79, 80}, {75, 76}};
 
 class LayerGeometryTest : public StageFixture {
 protected:
@@ -62,7 +62,7 @@ TEST_F(LayerGeometryTest, ChangeMovesTheLayerAndTellsEveryController) {
                            hex("01 00  0A 00 00 00  14 00 00 00  80 02 00 00  68 01 00 00"
                                "5A 00  00 00  01"));
     const auto types = typesOf(sent);
-    EXPECT_EQ(std::vector<std::vector<uint16_t>>(types.begin() + 1, types.end()), kPush);
+    EXPECT_EQ(std::vector<std::vector<uint16_t>>(types.begin() + 1, types.end()), kPushFrames);
     for (const auto& call : tcp->log.calls("broadcast")) {
         EXPECT_EQ(call.host, "");
     }
@@ -80,7 +80,7 @@ TEST_F(LayerGeometryTest, PatchListsArePushedOncePerLayer) {
         request(282, change("", step.layer, 0, 0, 100, 100, 0));
         std::vector<std::vector<uint16_t>> expected{{13}};
         for (std::size_t i = 0; i < step.pushes; ++i) {
-            expected.insert(expected.end(), kPush.begin(), kPush.end());
+            expected.insert(expected.end(), kPushFrames.begin(), kPushFrames.end());
         }
         EXPECT_EQ(typesOf(broadcasts()), expected) << step.layer;
     }
@@ -105,7 +105,7 @@ TEST_F(LayerGeometryTest, PatchListsArePushedAgainWhenTheDispatchersIdChanges) {
         request(282, change("", 1, 0, 0, 100, 100, 0));
         std::vector<std::vector<uint16_t>> expected{{13}};
         for (std::size_t i = 0; i < step.pushes; ++i) {
-            expected.insert(expected.end(), kPush.begin(), kPush.end());
+            expected.insert(expected.end(), kPushFrames.begin(), kPushFrames.end());
         }
         EXPECT_EQ(typesOf(broadcasts()), expected) << step.reported;
         EXPECT_EQ(answers(), std::vector<std::string>{hex("1A 01 03 00 01 01 00")});
@@ -157,7 +157,7 @@ TEST_F(LayerGeometryTest, LockedOrEmptyChangesLeaveTheLayerAlone) {
     request(282, change("", 0, 10, 10, 100, 100, 0));
     EXPECT_EQ(geometryOf(0).width, 1920.0f);
     EXPECT_EQ(answers(), std::vector<std::string>{hex("1A 01 03 00 01 00 00")});
-    EXPECT_EQ(typesOf(broadcasts()), kPush);  // no geometry notification
+    EXPECT_EQ(typesOf(broadcasts()), kPushFrames);  // no geometry notification
 
     const struct {
         uint16_t layer;

@@ -14,16 +14,15 @@ namespace {
 
 using orla::mediadispatch::kPreviewMode;
 using orla::mediadispatch::kStageMode;
-using orla::mediadispatch::ProgramPlayState;
 using testing::bytesOf;
 using testing::ServiceFixture;
 using testing::SmallShow;
 using testing::u32;
 using namespace std::string_literals;
 
-constexpr int32_t kPlaying = static_cast<int32_t>(ProgramPlayState::Playing);
-constexpr int32_t kPaused = static_cast<int32_t>(ProgramPlayState::Paused);
-constexpr int32_t kStopped = static_cast<int32_t>(ProgramPlayState::Stopped);
+using testing::kProgramPaused;
+using testing::kProgramPlaying;
+using testing::kProgramStopped;
 
 int32_t i32At(const std::string& bytes, std::size_t offset) {
     return wire::ByteView(bytes).i32(offset).value();
@@ -94,7 +93,7 @@ TEST_F(ProgramControlTest, ListNumbersProgramsInGroupOrder) {
 
     // The numbers address the programs from now on.
     request(131, u32(2));
-    EXPECT_EQ(show.playStateOf(show.p3), kPlaying);
+    EXPECT_EQ(show.playStateOf(show.p3), kProgramPlaying);
 }
 
 TEST_F(ProgramControlTest, ListOverUdpAlsoAnnouncesEveryProgram) {
@@ -127,20 +126,20 @@ TEST_F(ProgramControlTest, CompatibilityNumberingSwapsPositionAndNumber) {
 
 TEST_F(ProgramControlTest, IndexCommandsActOnTheCurrentGroup) {
     request(366, u32(1));
-    EXPECT_EQ(show.playStateOf(show.p2), kPlaying);
+    EXPECT_EQ(show.playStateOf(show.p2), kProgramPlaying);
     EXPECT_EQ(show.onStage(), show.p2);
     request(365, u32(1));
-    EXPECT_EQ(show.playStateOf(show.p2), kPaused);
+    EXPECT_EQ(show.playStateOf(show.p2), kProgramPaused);
     request(366, u32(0xFFFFFFFF));  // the program on stage
-    EXPECT_EQ(show.playStateOf(show.p2), kPlaying);
+    EXPECT_EQ(show.playStateOf(show.p2), kProgramPlaying);
     request(367, u32(0xFFFFFFFF));
-    EXPECT_EQ(show.playStateOf(show.p2), kStopped);
+    EXPECT_EQ(show.playStateOf(show.p2), kProgramStopped);
     EXPECT_TRUE(log.messages(spdlog::level::warn).empty());
 }
 
 TEST_F(ProgramControlTest, NumberCommandsFollowTheLastList) {
     request(131, u32(1));  // never numbered: nothing happens
-    EXPECT_EQ(show.playStateOf(show.p2), kStopped);
+    EXPECT_EQ(show.playStateOf(show.p2), kProgramStopped);
     list();
 
     struct Step {
@@ -150,9 +149,9 @@ TEST_F(ProgramControlTest, NumberCommandsFollowTheLastList) {
         int32_t state;
     };
     const Step steps[] = {
-        {132, 1, &SmallShow::p2, kPlaying}, {133, 1, &SmallShow::p2, kPaused},
-        {271, 1, &SmallShow::p2, kPlaying}, {272, 1, &SmallShow::p2, kStopped},
-        {131, 2, &SmallShow::p3, kPlaying}, {131, 7, &SmallShow::p3, kPlaying},
+        {132, 1, &SmallShow::p2, kProgramPlaying}, {133, 1, &SmallShow::p2, kProgramPaused},
+        {271, 1, &SmallShow::p2, kProgramPlaying}, {272, 1, &SmallShow::p2, kProgramStopped},
+        {131, 2, &SmallShow::p3, kProgramPlaying}, {131, 7, &SmallShow::p3, kProgramPlaying},
     };
     for (const auto& step : steps) {
         request(step.type, u32(step.number));
@@ -170,7 +169,7 @@ TEST_F(ProgramControlTest, NumberCommandsFollowTheLastList) {
 TEST_F(ProgramControlTest, NextAndPreviousStopAtTheEndsOfTheGroup) {
     request(388, bytesOf({1}));
     EXPECT_EQ(show.onStage(), show.p2);
-    EXPECT_EQ(show.playStateOf(show.p2), kPlaying);
+    EXPECT_EQ(show.playStateOf(show.p2), kProgramPlaying);
     request(388, bytesOf({1}));
     EXPECT_EQ(log.messages(spdlog::level::warn), std::vector<std::string>{"nextProgram is null"});
     request(388, bytesOf({0}));
@@ -186,7 +185,11 @@ TEST_F(ProgramControlTest, GlobalPlayState) {
     const struct {
         uint8_t value;
         int32_t p1State;
-    } steps[] = {{0, kPlaying}, {1, kPaused}, {3, kPaused}, {0, kPlaying}, {2, kStopped}};
+    } steps[] = {{0, kProgramPlaying},
+                 {1, kProgramPaused},
+                 {3, kProgramPaused},
+                 {0, kProgramPlaying},
+                 {2, kProgramStopped}};
     for (const auto& step : steps) {
         request(387, bytesOf({step.value}));
         EXPECT_EQ(show.playStateOf(show.p1), step.p1State) << int(step.value);

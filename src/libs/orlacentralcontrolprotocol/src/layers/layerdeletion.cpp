@@ -14,7 +14,7 @@ using orla::mediadispatch::kOriginStage;
 namespace requests = wire::requests;
 
 // How long the host gets to settle the patches before the controllers are told.
-constexpr int32_t kSettleDelayMs = 50;
+constexpr int32_t kDeletionSettleDelayMs = 50;
 
 }  // namespace
 
@@ -48,7 +48,7 @@ void LayerDeletion::delSpecifyLayer(const Request& request) {
         }
         _context.reply(sender, wire::encode(wire::FlagLayer{1, layer}));
         // The layer list changed: every controller gets the whole of it again.
-        _context.runLater("updateProgDetails", kSettleDelayMs,
+        _context.runLater("updateProgDetails", kDeletionSettleDelayMs,
                           [this, layer] { _notices.updateProgDetails(layer, true); });
     });
 }
@@ -68,9 +68,9 @@ void LayerDeletion::delAllLayers(const Request& request) {
         }
         dispatch->removeAllMedias(current->id(), mode, kOriginStage);
         _context.reply(sender, wire::kAccepted);
-        _context.runLater("outPatchmgrToZk", kSettleDelayMs, [this, programId = current->id()] {
-            _notices.outPatchmgrToZk(programId, false);
-        });
+        _context.runLater(
+            "outPatchmgrToZk", kDeletionSettleDelayMs,
+            [this, programId = current->id()] { _notices.outPatchmgrToZk(programId, false); });
     });
 }
 

@@ -18,7 +18,7 @@ using orla::mediaoutput::GlobalCommonInfo;
 constexpr uint16_t kNewLayer = 999;
 constexpr uint16_t kNoLayer = 0xFFFF;
 // How long the host gets to settle the layer before the controllers are told.
-constexpr int32_t kSettleDelayMs = 150;
+constexpr int32_t kReplaceSettleDelayMs = 150;
 
 // A resource identifier is a u64 in decimal digits and nothing else.
 std::optional<uint64_t> resourceIdOf(const std::string& text) {
@@ -94,7 +94,7 @@ void MediaReplace::replaced(const GlobalCommonInfo& result) {
     _context.replyAs(wire::answers::kMediaReplaced, _replaceSender, wire::encode(answer));
     // After a failure every controller gets the whole program again, to undo what it assumed.
     const int32_t reported = result.success ? _replaceLayerIndex : -1;
-    _context.runLater("updateProgDetails", kSettleDelayMs,
+    _context.runLater("updateProgDetails", kReplaceSettleDelayMs,
                       [this, reported, failed = !result.success] {
                           _notices.updateProgDetails(reported, failed);
                       });

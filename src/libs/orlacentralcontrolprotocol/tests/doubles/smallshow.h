@@ -9,6 +9,18 @@
 
 namespace orla::centralcontrol::testing {
 
+// Play states as the host reports them.
+inline constexpr int32_t kProgramPlaying =
+    static_cast<int32_t>(orla::mediadispatch::ProgramPlayState::Playing);
+inline constexpr int32_t kProgramPaused =
+    static_cast<int32_t>(orla::mediadispatch::ProgramPlayState::Paused);
+inline constexpr int32_t kProgramStopped =
+    static_cast<int32_t>(orla::mediadispatch::ProgramPlayState::Stopped);
+inline constexpr int32_t kMediaPlaying =
+    static_cast<int32_t>(vireo::mediadispatch::MediaPlayState::Playing);
+inline constexpr int32_t kMediaStopped =
+    static_cast<int32_t>(vireo::mediadispatch::MediaPlayState::Stopped);
+
 // A small show on the in-memory engine: group "A" with "p1" (two layers) and
 // "p2" (one layer), group "B" with "p3" (no layer). "p1" starts on stage.
 struct SmallShow {

@@ -10,16 +10,12 @@
 #include <orlacentralcontrolwire/records.h>
 #include <orlacentralcontrolwire/resources.h>
 
+#include "bytesof.h"
+
 namespace orla::centralcontrol::wire {
 namespace {
 
-std::string bytesOf(std::initializer_list<int> values) {
-    std::string out;
-    for (int v : values) {
-        out.push_back(static_cast<char>(v));
-    }
-    return out;
-}
+using testing::bytesOf;
 
 // Field-wise equality through the encoder: two records are the same when their bytes are.
 template <typename Record>

@@ -9,16 +9,12 @@
 #include <orlacentralcontrolwire/catalogue.h>
 #include <orlacentralcontrolwire/frame.h>
 
+#include "bytesof.h"
+
 namespace orla::centralcontrol::wire {
 namespace {
 
-std::string bytesOf(std::initializer_list<int> values) {
-    std::string out;
-    for (int v : values) {
-        out.push_back(static_cast<char>(v));
-    }
-    return out;
-}
+using testing::bytesOf;
 
 TEST(ByteView, ReadsLittleEndianAndNothingPastTheEnd) {
     const std::string bytes = bytesOf({0x01, 0x02, 0x03, 0x04, 0x05});
