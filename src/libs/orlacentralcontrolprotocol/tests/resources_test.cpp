@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QObject>
 #include <QTemporaryDir>
 
 #include <orlacentralcontrolwire/resources.h>
@@ -69,6 +70,10 @@ private:
 class ResourcesTest : public StageFixture {
 protected:
     void SetUp() override {
+        // Qt takes the first thread that makes a QObject for its main thread and keeps the
+        // data of any other one until that thread ends: the test's thread must come first,
+        // not the grab thread (the JPEG encoder's buffer is a QObject).
+        const QObject first;
         StageFixture::SetUp();
         ASSERT_TRUE(folder.isValid());
         proxy->setResourceMgr(library);

@@ -8,6 +8,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <tkspdlog/tklog.h>
@@ -60,8 +61,9 @@ struct MediaFolder::Impl {
     // Brings the library in step with the folder as it is now.
     void rescan() {
         const QStringList files = filesOf(root);
+        const QSet<QString> present(files.begin(), files.end());
         for (auto it = ids.begin(); it != ids.end();) {
-            if (!files.contains(it->first)) {
+            if (!present.contains(it->first)) {
                 library->remove(it->second);
                 it = ids.erase(it);
             } else {
