@@ -16,6 +16,7 @@
 #include <vireohost/programdispatch.h>
 #include <vireohost/projectloader.h>
 #include <vireohost/qtruntime.h>
+#include <vireohost/renderfacade.h>
 #include <vireohost/timeline.h>
 
 #include "channelstartwatch.h"
@@ -26,6 +27,8 @@ namespace {
 
 // Ids of the media folder's files, apart from the show's own.
 constexpr uint64_t kFirstMediaId = 20001;
+// The stage picture's pace: the stream to a tern controller sends ten a second.
+constexpr int kRedrawMs = 100;
 
 }  // namespace
 
@@ -101,6 +104,7 @@ bool MediaServer::start(const ServerOptions& options) {
     _proxy->setResourceMgr(_library);
     _proxy->setInputSourceMgr(_inputs);
     _proxy->setOutputCtrlMgr(_outputs);
+    _proxy->setRenderFacadeMgr(_renderer);
     _proxy->setOrlaSettings(_settings.get());
     // Controllers learn the stage scale from the host's reports, the first one included.
     _engine->globalCtrl()->announceStageScale();
@@ -126,6 +130,11 @@ bool MediaServer::start(const ServerOptions& options) {
 }
 
 bool MediaServer::startResources(const ServerOptions& options) {
+    _renderer = std::make_shared<host::RenderFacade>(*_engine);
+    _redrawTimer = std::make_unique<QTimer>();
+    QObject::connect(_redrawTimer.get(), &QTimer::timeout,
+                     [renderer = _renderer.get()] { renderer->redrawIfWatched(); });
+    _redrawTimer->start(kRedrawMs);
     _library = std::make_shared<host::MediaLibrary>();
     _inputs = std::make_shared<host::InputSources>();
     _outputs = std::make_shared<host::OutputSources>();
@@ -153,6 +162,7 @@ void MediaServer::raiseSystemRestore() {
 void MediaServer::stop() {
     if (_proxy) {
         _proxy->unsetOrlaSettings();
+        _proxy->unsetRenderFacadeMgr();
         _proxy->unsetOutputCtrlMgr();
         _proxy->unsetInputSourceMgr();
         _proxy->unsetResourceMgr();
@@ -170,6 +180,8 @@ void MediaServer::stop() {
         _runtime->beginShutdown();
         _runtime->waitForWorkers();
     }
+    _redrawTimer.reset();
+    _renderer.reset();
     _mediaFolder.reset();
     _outputs.reset();
     _inputs.reset();

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QTimer>
+
 #include "serveroptions.h"
 
 namespace orla::centralcontrol {
@@ -14,6 +16,7 @@ class MediaFolder;
 class MediaLibrary;
 class OrlaSettings;
 class QtRuntime;
+class RenderFacade;
 template <typename Keeper>
 class ResourceShelf;
 }  // namespace vireo::host
@@ -56,6 +59,9 @@ private:
     std::shared_ptr<host::ResourceShelf<resource::IInputSourceMgr>> _inputs;
     std::shared_ptr<host::ResourceShelf<resource::IOutputCtrlMgr>> _outputs;
     std::unique_ptr<host::MediaFolder> _mediaFolder;
+    std::shared_ptr<host::RenderFacade> _renderer;
+    // Redraws the stage picture while a tern controller watches it.
+    std::unique_ptr<QTimer> _redrawTimer;
     std::shared_ptr<orla::centralcontrol::CentralControlProtocolProxy> _proxy;
 };
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -54,9 +55,10 @@ bool writePicture(const std::filesystem::path& path, int width, int height) {
 class MediaLibraryOverTcp : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A file at the top and one in a group: ids follow their paths from 20001.
+        // Two files at the top, one in a group: ids follow their paths from 20001.
         media = server.folder() / "media";
         ASSERT_TRUE(writePicture(media / "Wide.png", 400, 200));
+        std::ofstream(media / "notes.txt") << "no picture here";
         ASSERT_TRUE(writePicture(media / "Stills" / "Tall.png", 100, 300));
         ASSERT_TRUE(server.start(projectJson(1), {"--media", media.string()})) << server.output();
     }
@@ -72,7 +74,11 @@ TEST_F(MediaLibraryOverTcp, VireoCtlListsTheLibraryAndSavesThumbnailsADecoderOpe
                                "width=400 height=200"),
               std::string::npos)
         << list.output;
-    EXPECT_NE(list.output.find("resource id=20002 name=\"Tall.png\" kind=2 group=\"Stills\" "
+    EXPECT_NE(list.output.find("resource id=20002 name=\"notes.txt\" kind=0 group=\"\" position=1 "
+                               "width=1920 height=1080"),
+              std::string::npos)
+        << list.output;
+    EXPECT_NE(list.output.find("resource id=20003 name=\"Tall.png\" kind=2 group=\"Stills\" "
                                "position=0 width=100 height=300"),
               std::string::npos)
         << list.output;
@@ -80,7 +86,12 @@ TEST_F(MediaLibraryOverTcp, VireoCtlListsTheLibraryAndSavesThumbnailsADecoderOpe
     const struct {
         const char* id;
         QSize size;
-    } thumbnails[] = {{"20001", QSize(128, 64)}, {"20002", QSize(42, 128)}};
+    } thumbnails[] = {
+        {"20001", QSize(128, 64)},
+        {"20003", QSize(42, 128)},
+        // A file without a picture shows the renderer's placeholder.
+        {"20002", QSize(128, 128)},
+    };
     for (const auto& t : thumbnails) {
         const std::string file = (server.folder() / (std::string(t.id) + ".jpg")).string();
         const CtlResult saved =
@@ -106,7 +117,7 @@ TEST_F(MediaLibraryOverTcp, AFileDroppedIntoTheFolderReachesWatch) {
     ASSERT_TRUE(server.waitForOutput("connected (tag 2)", kDeadline)) << server.output();
 
     ASSERT_TRUE(writePicture(media / "Stills" / "New.png", 64, 64));
-    EXPECT_TRUE(watch.waitForOutput("resource-present id=20003 name=\"New.png\"", kDeadline))
+    EXPECT_TRUE(watch.waitForOutput("resource-present id=20004 name=\"New.png\"", kDeadline))
         << watch.output();
     std::filesystem::remove(media / "Wide.png");
     EXPECT_TRUE(watch.waitForOutput("resource-gone-id id=20001", kDeadline)) << watch.output();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <vireo/render/irenderfacade.h>
+
+namespace vireo::host {
+
+class MediaEngine;
+
+// Draws the stage of the engine's current program into a 1920 x 1080 picture: each output
+// patch of the stage copy at its place, in level order, turned by its rotation, filled with a
+// colour of its own and framed; dimmed by the master brightness; black under the block
+// screen; a test pattern while the test screen is on. Patches carry no names or media
+// pictures yet.
+//
+// redraw() runs on the host thread; grabStage hands out a copy of the last drawing from any
+// thread, never the engine's live state. The placeholder image is drawn once into the user's
+// cache folder.
+class RenderFacade final : public vireo::render::IRenderFacade {
+public:
+    static constexpr int kStageWidth = 1920;
+    static constexpr int kStageHeight = 1080;
+
+    explicit RenderFacade(const MediaEngine& engine);
+    ~RenderFacade() override;
+
+    std::string placeholderImagePath() const override;
+    bool grabStage(vireo::render::StagePicture& out) const override;
+
+    // Host thread: draws the stage as the engine has it now.
+    void redraw();
+    // Host thread, from a timer: redraws while someone grabs the stage (a grab within the last
+    // second) and until there is a first drawing; an unwatched stage costs nothing.
+    void redrawIfWatched();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace vireo::host

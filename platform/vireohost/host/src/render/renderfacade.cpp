@@ -1,0 +1,157 @@
+#include "vireohost/renderfacade.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <tkspdlog/tklog.h>
+#include <vireohost/globalctrl.h>
+#include <vireohost/mediaengine.h>
+#include <vireohost/outputlayoutmgr.h>
+#include <vireohost/programdispatch.h>
+
+namespace vireo::host {
+
+namespace {
+
+constexpr int kPlaceholderSize = 256;
+constexpr auto kWatchedFor = std::chrono::seconds(1);
+
+// A colour of its own for each level, so stacked patches stay apart.
+QColor colourOf(int level) {
+    return QColor::fromHsv((level * 67) % 360, 150, 210);
+}
+
+void drawTestPattern(QPainter& painter, const QRect& area) {
+    const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green,
+                           Qt::magenta, Qt::red, Qt::blue, Qt::black};
+    const int width = area.width() / 8;
+    for (int i = 0; i < 8; ++i) {
+        painter.fillRect(QRect(i * width, 0, width, area.height()), bars[i]);
+    }
+}
+
+// A grey square crossed by two lines: the picture of a media that has none.
+QString drawPlaceholder() {
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                         "/vireo-server/placeholder.png";
+    if (QFileInfo::exists(path)) {
+        return path;
+    }
+    QImage image(kPlaceholderSize, kPlaceholderSize, QImage::Format_RGB32);
+    image.fill(QColor(70, 70, 70));
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(160, 160, 160), 8));
+    painter.drawLine(0, 0, kPlaceholderSize, kPlaceholderSize);
+    painter.drawLine(0, kPlaceholderSize, kPlaceholderSize, 0);
+    painter.end();
+    // Written aside and renamed into place, as servers may start together.
+    QSaveFile file(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
+        !image.save(&file, "PNG") || !file.commit()) {
+        TK_WARN("cannot write the placeholder image {}", path.toStdString());
+        return {};
+    }
+    return path;
+}
+
+}  // namespace
+
+struct RenderFacade::Impl {
+    explicit Impl(const MediaEngine& e) : engine(e) {}
+
+    const MediaEngine& engine;
+    // The last drawing, handed out by copy.
+    mutable std::mutex mutex;
+    QImage stage;
+    // When grabStage last handed out a drawing.
+    mutable std::atomic<std::chrono::steady_clock::time_point> lastGrab{};
+    mutable std::once_flag placeholderOnce;
+    mutable std::string placeholder;
+};
+
+RenderFacade::RenderFacade(const MediaEngine& engine) : _impl(std::make_unique<Impl>(engine)) {}
+
+RenderFacade::~RenderFacade() = default;
+
+std::string RenderFacade::placeholderImagePath() const {
+    std::call_once(_impl->placeholderOnce,
+                   [this] { _impl->placeholder = drawPlaceholder().toStdString(); });
+    return _impl->placeholder;
+}
+
+bool RenderFacade::grabStage(vireo::render::StagePicture& out) const {
+    const std::lock_guard lock(_impl->mutex);
+    const QImage& stage = _impl->stage;
+    if (stage.isNull()) {
+        return false;
+    }
+    out.width = stage.width();
+    out.height = stage.height();
+    out.stride = static_cast<int32_t>(stage.bytesPerLine());
+    out.pixels.assign(stage.constBits(), stage.constBits() + stage.sizeInBytes());
+    _impl->lastGrab = std::chrono::steady_clock::now();
+    return true;
+}
+
+void RenderFacade::redrawIfWatched() {
+    bool drawn = false;
+    {
+        const std::lock_guard lock(_impl->mutex);
+        drawn = !_impl->stage.isNull();
+    }
+    if (!drawn || std::chrono::steady_clock::now() - _impl->lastGrab.load() < kWatchedFor) {
+        redraw();
+    }
+}
+
+void RenderFacade::redraw() {
+    QImage stage(kStageWidth, kStageHeight, QImage::Format_RGBA8888);
+    stage.fill(Qt::black);
+    orla::mediaoutput::GlobalOutputState global;
+    _impl->engine.globalCtrl()->getGlobalState(global);
+    QPainter painter(&stage);
+    if (global.testScreen) {
+        drawTestPattern(painter, stage.rect());
+    } else if (!global.ftb) {
+        const auto program =
+            _impl->engine.programDispatch()->currentProgram(orla::mediadispatch::kStageMode);
+        const auto layout =
+            program ? _impl->engine.outputLayoutMgr()->layout(program->id()) : nullptr;
+        auto patches = layout ? layout->patchManager()->patches()
+                              : std::vector<std::shared_ptr<orla::mediaoutput::IOutputPatch>>();
+        // Lowest level first, so higher ones cover it.
+        std::stable_sort(patches.begin(), patches.end(),
+                         [](const auto& a, const auto& b) { return a->level() < b->level(); });
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const auto& patch : patches) {
+            const auto g = patch->geometry();
+            painter.save();
+            painter.translate(g.x + g.width / 2, g.y + g.height / 2);
+            painter.rotate(g.rotation);
+            const QRectF area(-g.width / 2, -g.height / 2, g.width, g.height);
+            painter.fillRect(area, colourOf(patch->level()));
+            painter.setPen(QPen(Qt::white, 4));
+            painter.drawRect(area);
+            painter.restore();
+        }
+        // The master brightness dims everything below full.
+        const int brightness = std::clamp(global.brightness, 0, 100);
+        if (brightness < 100) {
+            painter.fillRect(stage.rect(), QColor(0, 0, 0, 255 * (100 - brightness) / 100));
+        }
+    }
+    painter.end();
+    const std::lock_guard lock(_impl->mutex);
+    _impl->stage = std::move(stage);
+}
+
+}  // namespace vireo::host
