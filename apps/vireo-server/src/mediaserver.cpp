@@ -27,6 +27,25 @@ namespace {
 
 // Ids of the media folder's files, apart from the show's own.
 constexpr uint64_t kFirstMediaId = 20001;
+// The group the show's own resources are listed under.
+constexpr char kShowGroup[] = "Show";
+
+// The show's resources are media of the layers' kinds; the keepers speak of resource kinds.
+int32_t resourceKindOf(int32_t layerKind) {
+    switch (layerKind) {
+        case orla::mediadispatch::kProgramMediaVideo:
+            return resource::kResourceVideo;
+        case orla::mediadispatch::kProgramMediaImage:
+            return resource::kResourceImage;
+        case orla::mediadispatch::kProgramMediaPresentation:
+            return resource::kResourcePresentation;
+        case orla::mediadispatch::kProgramMediaLiveInput:
+            return resource::kResourceLiveInput;
+        default:
+            return resource::kResourceUnknown;
+    }
+}
+
 // The stage picture's pace: the stream to a tern controller sends ten a second.
 constexpr int kRedrawMs = 100;
 
@@ -138,6 +157,17 @@ bool MediaServer::startResources(const ServerOptions& options) {
     _library = std::make_shared<host::MediaLibrary>();
     _inputs = std::make_shared<host::InputSources>();
     _outputs = std::make_shared<host::OutputSources>();
+    // The show's resources first, so that a controller can list what `replace` takes: live
+    // inputs among the inputs, the rest in the library.
+    for (const host::ResourceSpec& spec : _engine->resources()) {
+        const int32_t kind = resourceKindOf(spec.kind);
+        const host::ResourceEntry entry{spec.id, spec.name, kind, kShowGroup, {}};
+        if (kind == resource::kResourceLiveInput) {
+            _inputs->add(entry);
+        } else {
+            _library->add(entry);
+        }
+    }
     _mediaFolder = std::make_unique<host::MediaFolder>(_library, kFirstMediaId);
     if (!options.mediaFolder.isEmpty()) {
         return _mediaFolder->watch(options.mediaFolder);

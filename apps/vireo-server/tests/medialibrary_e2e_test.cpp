@@ -124,5 +124,27 @@ TEST_F(MediaLibraryOverTcp, AFileDroppedIntoTheFolderReachesWatch) {
     EXPECT_NE(watch.output().find("resource-gone value=1"), std::string::npos) << watch.output();
 }
 
+// The show's own resources are listed too, so that a controller finds what `replace` takes:
+// live inputs among the inputs (after the library), the rest in the library, under "Show".
+TEST(MediaLibraryOfTheShow, TheShowsResourcesAreListedBesideTheFolder) {
+    ServerProcess server;
+    const std::filesystem::path media = server.folder() / "media";
+    ASSERT_TRUE(writePicture(media / "Wide.png", 400, 200));
+    const std::string project = R"({"resources": [
+        {"id": 5001, "name": "Camera", "kind": "liveInput"},
+        {"id": 5002, "name": "Film", "kind": "video", "durationMs": 1000}],
+      "groups": [{"name": "G", "programs": []}]})";
+    ASSERT_TRUE(server.start(project, {"--media", media.string()})) << server.output();
+    const CtlResult list = runCtl(server.ports().tcp, "resources");
+    ASSERT_EQ(list.exitCode, 0) << list.output;
+    EXPECT_EQ(list.output,
+              "resource id=5002 name=\"Film\" kind=1 group=\"Show\" position=0 width=1920 "
+              "height=1080\n"
+              "resource id=20001 name=\"Wide.png\" kind=2 group=\"\" position=0 width=400 "
+              "height=200\n"
+              "resource id=5001 name=\"Camera\" kind=6 group=\"Show\" position=1 width=1920 "
+              "height=1080\n");
+}
+
 }  // namespace
 }  // namespace vireo::server::testing

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <orla/mediadispatch/editingmode.h>
 #include <orla/mediadispatch/programmediarecords.h>
@@ -128,6 +129,8 @@ public:
     std::shared_ptr<EngineMedia> mediaOfLayer(
         uint64_t programMediaId, int32_t editingMode = orla::mediadispatch::kStageMode) const;
     std::optional<ResourceSpec> resource(uint64_t resourceId) const;
+    // The media library's resources, in the order they were added.
+    std::vector<ResourceSpec> resources() const;
     std::size_t groupCount() const;
     std::size_t programCount(int32_t editingMode = orla::mediadispatch::kStageMode) const;
 

@@ -246,6 +246,11 @@ std::optional<ResourceSpec> EngineCore::findResource(uint64_t resourceId) const 
     return resource ? std::optional<ResourceSpec>(*resource) : std::nullopt;
 }
 
+std::vector<ResourceSpec> EngineCore::resources() const {
+    const std::lock_guard lock(*_mutex);
+    return _resources;
+}
+
 const ResourceSpec* EngineCore::findResourceLocked(uint64_t resourceId) const {
     for (const auto& resource : _resources) {
         if (resource.id == resourceId) {

@@ -62,6 +62,7 @@ public:
     int32_t reloadResource(uint64_t resourceId);
     bool addResource(const ResourceSpec& resource);
     std::optional<ResourceSpec> findResource(uint64_t resourceId) const;
+    std::vector<ResourceSpec> resources() const;
     bool removeProgram(uint64_t programId, Copies copies);
     bool setProgramLocked(uint64_t programId, bool locked, Copies copies);
     bool renameProgram(uint64_t programId, const std::string& name, Copies copies);

@@ -142,6 +142,10 @@ std::optional<ResourceSpec> MediaEngine::resource(uint64_t resourceId) const {
     return _impl->core->findResource(resourceId);
 }
 
+std::vector<ResourceSpec> MediaEngine::resources() const {
+    return _impl->core->resources();
+}
+
 std::size_t MediaEngine::groupCount() const {
     return _impl->core->groups().size();
 }
