@@ -110,11 +110,7 @@ TEST_F(MediaLibraryOverTcp, VireoCtlListsTheLibraryAndSavesThumbnailsADecoderOpe
 
 TEST_F(MediaLibraryOverTcp, AFileDroppedIntoTheFolderReachesWatch) {
     ChildProcess watch(server.folder() / "watch.log");
-    ASSERT_TRUE(
-        watch.spawn({VIREO_CTL_BINARY, "--tcp-port", std::to_string(server.ports().tcp), "watch"}));
-    // The server's first client was the harness making sure it listens: the watcher is the
-    // second.
-    ASSERT_TRUE(server.waitForOutput("connected (tag 2)", kDeadline)) << server.output();
+    ASSERT_TRUE(startWatch(server, watch)) << server.output();
 
     ASSERT_TRUE(writePicture(media / "Stills" / "New.png", 64, 64));
     EXPECT_TRUE(watch.waitForOutput("resource-present id=20004 name=\"New.png\"", kDeadline))

@@ -42,10 +42,7 @@ TEST(ServerNotifications, WatchSeesPlayStatesAndTheMasterVolumeThatAnotherContro
     ServerProcess server;
     ASSERT_TRUE(server.start(projectJson(3))) << server.output();
     ChildProcess watch(server.folder() / "watch.log");
-    ASSERT_TRUE(
-        watch.spawn({VIREO_CTL_BINARY, "--tcp-port", std::to_string(server.ports().tcp), "watch"}));
-    // The server logs each client it accepts: the watcher's connection comes first.
-    ASSERT_TRUE(server.waitForOutput("TCP channel: client", kDeadline)) << server.output();
+    ASSERT_TRUE(startWatch(server, watch)) << server.output();
 
     ControlClient driver;
     ASSERT_TRUE(driver.connectTcp("127.0.0.1", server.ports().tcp, kAnswerTimeoutMs))
@@ -95,9 +92,7 @@ TEST(ServerNotifications, ATernControllerIsToldToReadAgainWhatTheConsoleChanged)
     // One group (1001): program 1002 (layer 1004), program 1006 (layer 1008).
     ASSERT_TRUE(server.start(projectJson(2), {"--console"})) << server.output();
     ChildProcess watch(server.folder() / "watch.log");
-    ASSERT_TRUE(
-        watch.spawn({VIREO_CTL_BINARY, "--tcp-port", std::to_string(server.ports().tcp), "watch"}));
-    ASSERT_TRUE(server.waitForOutput("TCP channel: client", kDeadline)) << server.output();
+    ASSERT_TRUE(startWatch(server, watch)) << server.output();
     ControlClient driver;
     ASSERT_TRUE(driver.connectTcp("127.0.0.1", server.ports().tcp, kAnswerTimeoutMs))
         << driver.lastError();
