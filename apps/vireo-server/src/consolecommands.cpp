@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <orla/mediadispatch/iprogramdispatch.h>
+#include <vireohost/assistant.h>
 #include <vireohost/mediaengine.h>
 
 namespace vireo::server {
@@ -102,6 +103,9 @@ constexpr Command kCommands[] = {
     {"add-layer", "PROGRAM NAME KIND [DURATION_MS]",
      "adds a layer on top: KIND is video, image, presentation or liveInput", 3, 4},
     {"remove-layer", "LAYER", "removes a layer (not from a locked program)", 1, 1},
+    {"ai", "JSON", "gives the assistant agent commands (docs/vireo-server.md)", 1, SIZE_MAX},
+    {"ai-open", "", "opens the assistant: it asks for the resource list", 0, 0},
+    {"ai-resources", "", "the resources the assistant was told of", 0, 0},
     {"help", "", "this text", 0, 0},
 };
 
@@ -170,6 +174,11 @@ std::string ConsoleCommands::helpText() {
 }
 
 std::string ConsoleCommands::execute(const std::string& line) {
+    // JSON keeps its quotes and blanks: the assistant's line is not split into words.
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start != std::string::npos && line.compare(start, 3, "ai ") == 0) {
+        return giveAssistant(line.substr(start + 3));
+    }
     std::vector<std::string> words;
     std::string problem;
     if (!split(line, &words, &problem)) {
@@ -203,6 +212,16 @@ std::string ConsoleCommands::execute(const std::string& line) {
     }
     if (name == "list") {
         return list();
+    }
+    if (name == "ai-open" || name == "ai-resources") {
+        if (!_assistant) {
+            return error("this server has no assistant");
+        }
+        if (name == "ai-resources") {
+            return assistantResources();
+        }
+        _assistant->open();
+        return "opened the assistant\n";
     }
     if (name == "add-group") {
         if (words[1].empty()) {
@@ -286,6 +305,32 @@ std::string ConsoleCommands::execute(const std::string& line) {
         return fmt::format("removed layer {}\n", *id);
     }
     return error(fmt::format("unknown command {} (help lists them)", quoted(name)));
+}
+
+std::string ConsoleCommands::giveAssistant(const std::string& json) {
+    if (!_assistant) {
+        return error("this server has no assistant");
+    }
+    std::string problem;
+    const auto cmds = host::Assistant::parseCommands(json, &problem);
+    if (!cmds) {
+        return error(problem);
+    }
+    _assistant->issue(*cmds);
+    return fmt::format("gave the assistant {} command{}\n", cmds->size(),
+                       cmds->size() == 1 ? "" : "s");
+}
+
+std::string ConsoleCommands::assistantResources() const {
+    const auto resources = _assistant->resources();
+    if (resources.empty()) {
+        return "the assistant knows no resources\n";
+    }
+    std::string text;
+    for (const auto& [name, id] : resources) {
+        text += fmt::format("resource {} {}\n", id, quoted(name));
+    }
+    return text;
 }
 
 std::string ConsoleCommands::list() const {

@@ -4,8 +4,9 @@
 #include <vector>
 
 namespace vireo::host {
+class Assistant;
 class MediaEngine;
-}
+}  // namespace vireo::host
 
 namespace vireo::server {
 
@@ -15,7 +16,9 @@ namespace vireo::server {
 // through its signals, as for any other change.
 class ConsoleCommands {
 public:
-    explicit ConsoleCommands(host::MediaEngine& engine) : _engine(engine) {}
+    // Without an assistant the assistant's commands are refused.
+    explicit ConsoleCommands(host::MediaEngine& engine, host::Assistant* assistant = nullptr)
+        : _engine(engine), _assistant(assistant) {}
 
     // Carries out one line and returns what to print: one or more lines, each ending in "\n";
     // failures start with "error: ". An empty or blank line prints nothing.
@@ -30,8 +33,12 @@ public:
 
 private:
     std::string list() const;
+    // "ai JSON": the rest of the line is the assistant's commands.
+    std::string giveAssistant(const std::string& json);
+    std::string assistantResources() const;
 
     host::MediaEngine& _engine;
+    host::Assistant* _assistant;
 };
 
 }  // namespace vireo::server

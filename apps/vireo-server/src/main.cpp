@@ -48,7 +48,8 @@ int main(int argc, char* argv[]) {
     // The console edits the show on the host thread; it goes before the engine does.
     std::unique_ptr<vireo::server::ShowConsole> console;
     if (options->console || ::isatty(STDIN_FILENO) == 1) {
-        console = std::make_unique<vireo::server::ShowConsole>(*server.engine(), STDIN_FILENO);
+        console = std::make_unique<vireo::server::ShowConsole>(*server.engine(), server.assistant(),
+                                                               STDIN_FILENO);
     }
     const int result = application.exec();
     console.reset();

@@ -5,6 +5,7 @@
 #include <orlacentralcontrolnetwork/networkconfig.h>
 #include <orlacentralcontrolprotocol/centralcontrolprotocolproxy.h>
 #include <tkspdlog/tklog.h>
+#include <vireohost/assistant.h>
 #include <vireohost/globalctrl.h>
 #include <vireohost/linkmgr.h>
 #include <vireohost/mediaengine.h>
@@ -124,6 +125,7 @@ bool MediaServer::start(const ServerOptions& options) {
     _proxy->setInputSourceMgr(_inputs);
     _proxy->setOutputCtrlMgr(_outputs);
     _proxy->setRenderFacadeMgr(_renderer);
+    _proxy->setAiController(_assistant);
     _proxy->setOrlaSettings(_settings.get());
     // Controllers learn the stage scale from the host's reports, the first one included.
     _engine->globalCtrl()->announceStageScale();
@@ -154,9 +156,21 @@ bool MediaServer::startResources(const ServerOptions& options) {
     QObject::connect(_redrawTimer.get(), &QTimer::timeout,
                      [renderer = _renderer.get()] { renderer->redrawIfWatched(); });
     _redrawTimer->start(kRedrawMs);
+    _assistant = std::make_shared<host::Assistant>();
     _library = std::make_shared<host::MediaLibrary>();
     _inputs = std::make_shared<host::InputSources>();
     _outputs = std::make_shared<host::OutputSources>();
+    // A program's thumbnail is a resource of the library or the inputs.
+    _engine->programDispatch()->setResourceFinder(
+        [library = std::weak_ptr(_library),
+         inputs = std::weak_ptr(_inputs)](uint64_t id) -> std::shared_ptr<resource::IResource> {
+            const auto fromLibrary = library.lock();
+            if (auto found = fromLibrary ? fromLibrary->resource(id) : nullptr) {
+                return found;
+            }
+            const auto fromInputs = inputs.lock();
+            return fromInputs ? fromInputs->resource(id) : nullptr;
+        });
     // The show's resources first, so that a controller can list what `replace` takes: live
     // inputs among the inputs, the rest in the library.
     for (const host::ResourceSpec& spec : _engine->resources()) {
@@ -192,6 +206,7 @@ void MediaServer::raiseSystemRestore() {
 void MediaServer::stop() {
     if (_proxy) {
         _proxy->unsetOrlaSettings();
+        _proxy->unAiController();
         _proxy->unsetRenderFacadeMgr();
         _proxy->unsetOutputCtrlMgr();
         _proxy->unsetInputSourceMgr();
@@ -211,6 +226,7 @@ void MediaServer::stop() {
         _runtime->waitForWorkers();
     }
     _redrawTimer.reset();
+    _assistant.reset();
     _renderer.reset();
     _mediaFolder.reset();
     _outputs.reset();

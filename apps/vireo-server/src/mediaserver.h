@@ -11,6 +11,8 @@ class CentralControlProtocolProxy;
 }
 
 namespace vireo::host {
+class Assistant;
+class InputSources;
 class MediaEngine;
 class MediaFolder;
 class MediaLibrary;
@@ -21,7 +23,6 @@ template <typename Keeper>
 class ResourceShelf;
 }  // namespace vireo::host
 namespace vireo::resource {
-class IInputSourceMgr;
 class IOutputCtrlMgr;
 }  // namespace vireo::resource
 
@@ -47,6 +48,8 @@ public:
     void raiseSystemRestore();
     // The engine holding the show, between start and stop; nullptr otherwise.
     host::MediaEngine* engine() const { return _engine.get(); }
+    // The AI assistant the console drives, between start and stop; nullptr otherwise.
+    host::Assistant* assistant() const { return _assistant.get(); }
 
 private:
     // The media library, from the media folder, and the (empty) inputs and output sources.
@@ -56,10 +59,11 @@ private:
     std::unique_ptr<host::MediaEngine> _engine;
     std::unique_ptr<host::OrlaSettings> _settings;
     std::shared_ptr<host::MediaLibrary> _library;
-    std::shared_ptr<host::ResourceShelf<resource::IInputSourceMgr>> _inputs;
+    std::shared_ptr<host::InputSources> _inputs;
     std::shared_ptr<host::ResourceShelf<resource::IOutputCtrlMgr>> _outputs;
     std::unique_ptr<host::MediaFolder> _mediaFolder;
     std::shared_ptr<host::RenderFacade> _renderer;
+    std::shared_ptr<host::Assistant> _assistant;
     // Redraws the stage picture while a tern controller watches it.
     std::unique_ptr<QTimer> _redrawTimer;
     std::shared_ptr<orla::centralcontrol::CentralControlProtocolProxy> _proxy;

@@ -11,8 +11,8 @@
 
 namespace vireo::server {
 
-ShowConsole::ShowConsole(host::MediaEngine& engine, int fd)
-    : _commands(engine),
+ShowConsole::ShowConsole(host::MediaEngine& engine, host::Assistant* assistant, int fd)
+    : _commands(engine, assistant),
       _fd(fd),
       _notifier(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read)) {
     QObject::connect(_notifier.get(), &QSocketNotifier::activated, _notifier.get(),

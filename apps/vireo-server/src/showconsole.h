@@ -15,7 +15,7 @@ namespace vireo::server {
 // console falls silent and the server goes on serving.
 class ShowConsole {
 public:
-    ShowConsole(host::MediaEngine& engine, int fd);
+    ShowConsole(host::MediaEngine& engine, host::Assistant* assistant, int fd);
     ~ShowConsole();
     ShowConsole(const ShowConsole&) = delete;
     ShowConsole& operator=(const ShowConsole&) = delete;

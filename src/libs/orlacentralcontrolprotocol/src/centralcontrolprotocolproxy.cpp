@@ -252,6 +252,10 @@ void CentralControlProtocolProxy::setInputSourceMgr(
         _impl->inputSourceMgr.set(inputSourceMgr);
         followResourceSource("setInputSourceMgr", static_cast<int>(Keeper::InputSources),
                              inputSourceMgr);
+        // Network media are fetched for the assistant too, on every instance.
+        ON_HOST_THREAD("setInputSourceMgr", WhenRefused::Skip, [this, &inputSourceMgr] {
+            _common->areas->networkMedia.follow(inputSourceMgr);
+        });
     });
 }
 
@@ -259,6 +263,8 @@ void CentralControlProtocolProxy::unsetInputSourceMgr() {
     TK::callGuarded("unsetInputSourceMgr", [this] {
         followResourceSource("unsetInputSourceMgr", static_cast<int>(Keeper::InputSources),
                              nullptr);
+        ON_HOST_THREAD("unsetInputSourceMgr", WhenRefused::RunHere,
+                       [this] { _common->areas->networkMedia.follow(nullptr); });
         _impl->inputSourceMgr.reset();
     });
 }
@@ -288,6 +294,21 @@ void CentralControlProtocolProxy::setRenderFacadeMgr(
 
 void CentralControlProtocolProxy::unsetRenderFacadeMgr() {
     TK::callGuarded("unsetRenderFacadeMgr", [this] { _impl->renderFacade.reset(); });
+}
+
+void CentralControlProtocolProxy::setAiController(
+    std::shared_ptr<vireo::aiassistant::IAiController> controller) {
+    TK::callGuarded("setAiController", [&] {
+        ON_HOST_THREAD("setAiController", WhenRefused::Skip,
+                       [this, &controller] { _common->areas->ai.attach(controller); });
+    });
+}
+
+void CentralControlProtocolProxy::unAiController() {
+    TK::callGuarded("unAiController", [this] {
+        ON_HOST_THREAD("unAiController", WhenRefused::RunHere,
+                       [this] { _common->areas->ai.attach(nullptr); });
+    });
 }
 
 std::vector<std::string> CentralControlProtocolProxy::searchCom() {

@@ -13,7 +13,7 @@
 #include <vireohost/medialibrary.h>
 
 #include "doubles/eventually.h"
-#include "doubles/stagefixture.h"
+#include "doubles/resourcesfixture.h"
 #include "resources/jpegencoding.h"
 #include "resources/resourcelist.h"
 
@@ -21,114 +21,14 @@ namespace orla::centralcontrol {
 namespace {
 
 using testing::field;
-using testing::StageFixture;
+using testing::payloadOf;
 using testing::u16;
 using testing::zeros;
 using vireo::host::ResourceEntry;
 
-std::string payloadOf(const std::string& frame) {
-    return frame.substr(wire::kHeaderSize);
-}
+using testing::Renderer;
 
-// The renderer's side the service uses: a placeholder image file, and a stage of a given
-// size whose crop rectangle (x 21, y 21, 800 x 400) is red and the rest blue.
-class Renderer final : public vireo::render::IRenderFacade {
-public:
-    explicit Renderer(std::string placeholder, int32_t stageWidth = 0, int32_t stageHeight = 0)
-        : _placeholder(std::move(placeholder)), _width(stageWidth), _height(stageHeight) {}
-    std::string placeholderImagePath() const override {
-        ++asked;
-        return _placeholder;
-    }
-    bool grabStage(vireo::render::StagePicture& out) const override {
-        if (_width == 0) {
-            return false;
-        }
-        out.width = _width;
-        out.height = _height;
-        out.stride = _width * 4 + 8;
-        out.pixels.assign(static_cast<std::size_t>(out.stride) * _height, 0);
-        for (int32_t y = 0; y < _height; ++y) {
-            for (int32_t x = 0; x < _width; ++x) {
-                const bool inCrop = x >= 21 && x < 821 && y >= 21 && y < 421;
-                uint8_t* pixel = &out.pixels[static_cast<std::size_t>(y) * out.stride + x * 4];
-                pixel[0] = inCrop ? 255 : 0;
-                pixel[2] = inCrop ? 0 : 255;
-                pixel[3] = 255;
-            }
-        }
-        return true;
-    }
-    mutable std::atomic<int> asked{0};
-
-private:
-    std::string _placeholder;
-    int32_t _width;
-    int32_t _height;
-};
-
-class ResourcesTest : public StageFixture {
-protected:
-    void SetUp() override {
-        // Qt takes the first thread that makes a QObject for its main thread and keeps the
-        // data of any other one until that thread ends: the test's thread must come first,
-        // not the grab thread (the JPEG encoder's buffer is a QObject).
-        const QObject first;
-        StageFixture::SetUp();
-        ASSERT_TRUE(folder.isValid());
-        proxy->setResourceMgr(library);
-        proxy->setInputSourceMgr(inputs);
-        proxy->setOutputCtrlMgr(outputs);
-    }
-    void TearDown() override {
-        proxy->unsetResourceMgr();
-        proxy->unsetInputSourceMgr();
-        proxy->unsetOutputCtrlMgr();
-        proxy->unsetRenderFacadeMgr();
-    }
-
-    // A picture file in the test's folder.
-    std::string picture(const char* name, int width, int height) const {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        const QString path = folder.filePath(name);
-        EXPECT_TRUE(image.save(path, "PNG"));
-        return path.toStdString();
-    }
-
-    // The JPEG the chunks of one answer carry, and checks every chunk's framing on the way.
-    QImage imageFromChunks(const std::vector<std::string>& frames, const std::string& idText) {
-        std::string jpeg;
-        const auto count = static_cast<int32_t>(frames.size());
-        for (int32_t i = 0; i < count; ++i) {
-            EXPECT_EQ(testing::typeOf(frames[i]), wire::answers::kResourceThumbnail);
-            const std::string payload = payloadOf(frames[i]);
-            EXPECT_EQ(payload.size(), wire::kResourceThumbnailChunkSize);
-            EXPECT_EQ(payload.substr(0, 9), "\x01" + testing::i32(count) + testing::i32(i + 1));
-            EXPECT_EQ(payload.substr(9 + wire::kThumbnailChunkData), field(idText, 38));
-            jpeg += payload.substr(9, wire::kThumbnailChunkData);
-        }
-        return QImage::fromData(QByteArray::fromStdString(jpeg), "JPG");
-    }
-
-    void confirmTernSwitch() {
-        proxy->getTernCentralControlSwitched(0);
-        runtime.runPending();
-    }
-
-    bool logged(spdlog::level::level_enum level, const std::string& line) const {
-        const auto lines = log.messages(level);
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-
-    QTemporaryDir folder;
-    std::shared_ptr<vireo::host::MediaLibrary> library =
-        std::make_shared<vireo::host::MediaLibrary>();
-    std::shared_ptr<vireo::host::InputSources> inputs =
-        std::make_shared<vireo::host::InputSources>();
-    std::shared_ptr<vireo::host::OutputSources> outputs =
-        std::make_shared<vireo::host::OutputSources>();
-};
+class ResourcesTest : public testing::ResourcesFixture {};
 
 TEST(JpegChunks, AJpegIsCutInto960BytePiecesTheLastZeroPadded) {
     const struct {
@@ -347,6 +247,73 @@ TEST_F(ResourcesTest, ASmallStageSendsThePartOfTheCropItHas) {
     const std::string packet = tcp->log.calls("broadcastDirectly").front().bytes;
     const QImage picture = QImage::fromData(QByteArray::fromStdString(packet.substr(26)), "JPG");
     EXPECT_EQ(picture.size(), QSize(400, 100));
+}
+
+class ProgramThumbnailsTest : public testing::ResourcesFixture {
+protected:
+    void SetUp() override {
+        ResourcesFixture::SetUp();
+        show.engine.programDispatch()->setResourceFinder(
+            [this](uint64_t id) { return library->resource(id); });
+        numberPrograms();
+    }
+    // The thumbnail frame of a program without a picture.
+    static std::string noPicture(int32_t number) {
+        return testing::frameOf(
+            wire::answers::kProgramThumbnail,
+            "\x01" + testing::i32(0) + testing::i32(0) + zeros(960) + testing::i32(number));
+    }
+};
+
+// A program's thumbnail is the picture of the resource its top layer shows, in chunks that
+// carry the program's number.
+TEST_F(ProgramThumbnailsTest, AProgramShowsItsTopLayersResource) {
+    ASSERT_TRUE(library->add({7001, "Wide", 0, {}, picture("wide.png", 400, 200)}));
+    vireo::host::ResourceSpec resource;
+    resource.id = 7001;
+    resource.name = "Wide";
+    resource.kind = orla::mediadispatch::kProgramMediaImage;
+    ASSERT_TRUE(show.engine.addResource(resource));
+    auto layer = testing::SmallShow::layer("p2 picture", orla::mediadispatch::kProgramMediaImage);
+    layer.resourceId = 7001;
+    ASSERT_NE(show.engine.addLayer(show.p2, layer), 0u);
+
+    request(wire::requests::kGetProgramThumbnail, testing::i32(1));
+    EXPECT_TRUE(answers().empty());
+    runtime.runWorkers();
+    const QImage image =
+        imageFromChunks(answers(), wire::answers::kProgramThumbnail, testing::i32(1));
+    EXPECT_EQ(image.size(), QSize(128, 64));
+}
+
+// The number is read from as many bytes as came, low byte first; more than four bytes read as
+// program 0. A program without a picture gets one empty chunk.
+TEST_F(ProgramThumbnailsTest, TheNumberIsReadFromTheBytesThatCame) {
+    const std::pair<std::string, int32_t> cases[] = {
+        {testing::i32(2), 2},
+        {"\x02", 2},
+        {std::string("\x02\x00", 2), 2},
+        {"", 0},
+        {testing::i32(2) + zeros(1), 0},
+    };
+    for (const auto& [payload, number] : cases) {
+        clearChannelLogs();
+        request(wire::requests::kGetProgramThumbnail, payload);
+        runtime.runWorkers();
+        ASSERT_EQ(answers().size(), 1u) << payload.size();
+        EXPECT_EQ(answers()[0], noPicture(number)) << payload.size();
+    }
+}
+
+TEST_F(ProgramThumbnailsTest, AnUnknownNumberOrNoDispatcherSendsNothing) {
+    request(wire::requests::kGetProgramThumbnail, testing::i32(9));
+    runtime.runWorkers();
+    EXPECT_TRUE(answers().empty());
+    proxy->unsetProgramDispatch();
+    request(wire::requests::kGetProgramThumbnail, testing::i32(1));
+    runtime.runWorkers();
+    EXPECT_TRUE(answers().empty());
+    EXPECT_TRUE(logged(spdlog::level::warn, "programDispatch is null"));
 }
 
 }  // namespace

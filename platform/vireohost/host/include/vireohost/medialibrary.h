@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,7 +56,27 @@ public:
 };
 
 // The live inputs and the network media made into inputs.
-using InputSources = ResourceShelf<vireo::resource::IInputSourceMgr>;
+//
+// A network media is "fetched" in the background: after the fetch delay it becomes a resource
+// of kind network media in the group "Network", with a fresh id, reported on resourceInfo and
+// then on resourceExtracted. A local file (a path or a file:// URL) keeps its file, so it gets
+// its facts and thumbnail; anything else is a stream without a picture of its own. The timers
+// run on the thread that made the keeper, which must run a Qt event loop.
+class InputSources final : public ResourceShelf<vireo::resource::IInputSourceMgr> {
+public:
+    static constexpr std::chrono::milliseconds kFetchDelay{300};
+    static constexpr char kNetworkGroup[] = "Network";
+
+    explicit InputSources(std::chrono::milliseconds fetchDelay = kFetchDelay);
+    ~InputSources() override;
+
+    // False, with a warning, for a request without a URL or a name.
+    bool createNetworkMedia(const vireo::resource::NetworkMediaRequest& request) override;
+
+private:
+    struct Fetches;
+    std::unique_ptr<Fetches> _fetches;
+};
 // The output sources.
 using OutputSources = ResourceShelf<vireo::resource::IOutputCtrlMgr>;
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <orla/mediadispatch/iprogramdispatch.h>
@@ -82,12 +84,28 @@ public:
     void deleteProgramMedia(const orla::mediadispatch::ProgramMediaRequest& request,
                             int32_t origin) override;
     void removeAllMedias(uint64_t programId, int32_t editingMode, int32_t origin) override;
+    // The resource's kind decides the layer's (a live input or network media is shown as a
+    // live input, a presentation as one, anything else as a video or image); its duration
+    // comes from its facts. The layer is an edit (ProgramMediaOrigin::Edit) whoever asks.
+    std::shared_ptr<orla::mediadispatch::IProgramMedia> addMedia(
+        uint64_t programId, int32_t editingMode,
+        const std::shared_ptr<vireo::resource::IResource>& resource, int32_t origin) override;
+    // The thumbnail of a program is the resource its topmost layer shows, found through the
+    // resource finder; nullptr without one.
+    std::shared_ptr<vireo::resource::IResource> programResource(int32_t requestKind,
+                                                                uint64_t programId) const override;
+
+    // Finds the host's resources by id: the engine knows only their ids.
+    using ResourceFinder = std::function<std::shared_ptr<vireo::resource::IResource>(uint64_t)>;
+    void setResourceFinder(ResourceFinder finder);
 
     // (id of the mode's new current program, 0 when there is none; editing mode)
     sigslot::signal<uint64_t, int32_t> currentProgramChanged;
 
 private:
     std::shared_ptr<detail::EngineCore> _core;
+    mutable std::mutex _finderMutex;
+    ResourceFinder _finder;
 };
 
 }  // namespace vireo::host

@@ -115,4 +115,31 @@ EngineCore::Replacement EngineCore::replaceMedia(uint64_t patchId, uint64_t reso
     });
 }
 
+uint64_t EngineCore::addResourceLayer(uint64_t programId, const ResourceSpec& resource) {
+    return change([&](PendingSignals& signals) -> uint64_t {
+        const auto programs = copiesLocked(programId, Copies::Both);
+        if (programs.empty()) {
+            TK_WARN("addMedia: no program {}", programId);
+            return 0;
+        }
+        for (const auto& program : programs) {
+            if (program->_impl->locked) {
+                TK_WARN("addMedia: program '{}' ({}) is locked", program->_impl->name, programId);
+                return 0;
+            }
+        }
+        if (!findResourceLocked(resource.id)) {
+            _resources.push_back(resource);
+        }
+        LayerSpec layer;
+        static_cast<MediaSpec&>(layer) = *findResourceLocked(resource.id);
+        layer.resourceId = resource.id;
+        const AddedLayer added = addLayerLocked(programs, layer, ProgramMediaOrigin::Edit, signals);
+        TK_INFO("program '{}' ({}) has a new layer {} showing resource '{}' ({})",
+                programs.front()->_impl->name, programId, added.programMediaId, layer.name,
+                resource.id);
+        return added.programMediaId;
+    });
+}
+
 }  // namespace vireo::host::detail

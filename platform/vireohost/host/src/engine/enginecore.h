@@ -129,6 +129,10 @@ public:
     };
     // Puts the resource on the patch's layer, or on a new layer on top of the current program.
     Replacement replaceMedia(uint64_t patchId, uint64_t resourceId, bool newLayer);
+    // A layer showing the resource on top of every copy of the program, the resource joining
+    // the library when it is new to it. The program media id, 0 when the program is unknown
+    // or locked.
+    uint64_t addResourceLayer(uint64_t programId, const ResourceSpec& resource);
 
     // A request (pause, stop) that moves a program copy to another play state.
     struct Transition;

@@ -1,5 +1,7 @@
 #include <vireohost/programdispatch.h>
 
+#include <algorithm>
+
 #include <tkspdlog/tklog.h>
 
 #include "engine/enginecore.h"
@@ -198,6 +200,77 @@ void ProgramDispatch::removeAllMedias(uint64_t programId, int32_t editingMode, i
     if (actionMode(editingMode, "removeAllMedias")) {
         _core->removeAllMedias(programId, editingMode);
     }
+}
+
+namespace {
+
+int32_t layerKindOf(int32_t resourceKind) {
+    switch (resourceKind) {
+        case vireo::resource::kResourceImage:
+            return orla::mediadispatch::kProgramMediaImage;
+        case vireo::resource::kResourcePresentation:
+            return orla::mediadispatch::kProgramMediaPresentation;
+        case vireo::resource::kResourceLiveInput:
+        case vireo::resource::kResourceNetworkMedia:
+            return orla::mediadispatch::kProgramMediaLiveInput;
+        default:
+            return orla::mediadispatch::kProgramMediaVideo;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<IProgramMedia> ProgramDispatch::addMedia(
+    uint64_t programId, int32_t editingMode,
+    const std::shared_ptr<vireo::resource::IResource>& resource, int32_t origin) {
+    if (!actionMode(editingMode, "addMedia")) {
+        return nullptr;
+    }
+    if (!resource) {
+        TK_WARN("addMedia: no resource to add to program {} (origin {})", programId, origin);
+        return nullptr;
+    }
+    ResourceSpec spec;
+    spec.id = resource->id();
+    spec.name = resource->name();
+    spec.kind = layerKindOf(resource->kind());
+    if (const auto meta = resource->meta()) {
+        spec.durationMs = static_cast<int64_t>(std::max(meta->duration(), 0.0) * 1000.0);
+    }
+    const uint64_t programMediaId = _core->addResourceLayer(programId, spec);
+    return programMediaId ? _core->findProgramMedia(programMediaId, editingMode) : nullptr;
+}
+
+std::shared_ptr<vireo::resource::IResource> ProgramDispatch::programResource(
+    int32_t requestKind, uint64_t programId) const {
+    if (requestKind != orla::mediadispatch::kProgramThumbnailResource) {
+        TK_DEBUG("programResource: unknown request kind {}", requestKind);
+        return nullptr;
+    }
+    const auto program = _core->findProgram(programId, _core->editingMode());
+    ResourceFinder finder;
+    {
+        const std::lock_guard lock(_finderMutex);
+        finder = _finder;
+    }
+    if (!program || !finder) {
+        return nullptr;
+    }
+    const auto medias = program->medias();
+    for (auto it = medias.rbegin(); it != medias.rend(); ++it) {
+        if ((*it)->resourceId() == 0) {
+            continue;
+        }
+        if (auto resource = finder((*it)->resourceId())) {
+            return resource;
+        }
+    }
+    return nullptr;
+}
+
+void ProgramDispatch::setResourceFinder(ResourceFinder finder) {
+    const std::lock_guard lock(_finderMutex);
+    _finder = std::move(finder);
 }
 
 }  // namespace vireo::host

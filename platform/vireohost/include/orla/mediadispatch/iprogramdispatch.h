@@ -8,6 +8,7 @@
 #include <orla/mediadispatch/editingmode.h>
 #include <orla/mediadispatch/iprogram.h>
 #include <orla/mediadispatch/programmediarecords.h>
+#include <vireo/resource/iresource.h>
 #include <sigslot/signal.hpp>
 
 namespace orla::mediadispatch {
@@ -33,6 +34,9 @@ struct ProgramMediaRequest {
 
 // Who asks for a change of the program medias; 4096 is an operator or controller at the stage.
 inline constexpr int32_t kOriginStage = 4096;
+
+// What programResource is asked for: the picture a program is shown with in lists.
+inline constexpr int32_t kProgramThumbnailResource = 2;
 
 // Moves one program media to a position of its timeline.
 struct SeekRequest {
@@ -91,6 +95,16 @@ public:
     // Removes one program media from its program, or every one of a program.
     virtual void deleteProgramMedia(const ProgramMediaRequest& request, int32_t origin) = 0;
     virtual void removeAllMedias(uint64_t programId, int32_t editingMode, int32_t origin) = 0;
+    // Puts the resource on top of the program's layers, in every copy of the program. Returns
+    // the new program media of the given mode's copy; nullptr when the program is unknown or
+    // locked, or the resource cannot be shown.
+    virtual std::shared_ptr<IProgramMedia> addMedia(
+        uint64_t programId, int32_t editingMode,
+        const std::shared_ptr<vireo::resource::IResource>& resource, int32_t origin) = 0;
+    // A resource that stands for the program (requestKind kProgramThumbnailResource: its
+    // thumbnail); nullptr when it has none or the kind is unknown.
+    virtual std::shared_ptr<vireo::resource::IResource> programResource(
+        int32_t requestKind, uint64_t programId) const = 0;
 
     // A new program; it exists in every editing mode under the same id.
     sigslot::signal<std::weak_ptr<IProgram>> programAdded;

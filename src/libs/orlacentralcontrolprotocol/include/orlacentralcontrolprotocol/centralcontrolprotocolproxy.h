@@ -33,6 +33,9 @@ class IOutputCtrlMgr;
 namespace vireo::render {
 class IRenderFacade;
 }
+namespace vireo::aiassistant {
+class IAiController;
+}
 
 namespace orla::centralcontrol {
 
@@ -95,6 +98,10 @@ public:
     // The renderer: the stage picture and the image of a media without one.
     void setRenderFacadeMgr(std::shared_ptr<vireo::render::IRenderFacade> renderFacade);
     void unsetRenderFacadeMgr();
+    // The host's assistant: its commands are carried out, and aiResourcesChanged reaches it
+    // while it is set.
+    void setAiController(std::shared_ptr<vireo::aiassistant::IAiController> controller);
+    void unAiController();
 
     // Tells the controllers to reconnect after a restore (tern switch mode only).
     void onSystemRestor();

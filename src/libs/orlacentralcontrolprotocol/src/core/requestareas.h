@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/aibridge.h"
 #include "core/servicecontext.h"
 #include "dispatch/requesttable.h"
 #include "layers/generalcommands.h"
@@ -22,6 +23,7 @@
 #include "presentation/timelinecontrol.h"
 #include "programs/programcontrol.h"
 #include "programs/programqueries.h"
+#include "resources/networkmedia.h"
 #include "resources/resourcelist.h"
 #include "resources/resourcelookup.h"
 #include "resources/resourcenotices.h"
@@ -56,7 +58,9 @@ struct RequestAreas {
           resourceLookup(context),
           thumbnails(context, resourceLookup),
           resourceListing(context, resourceLookup),
-          resourceNotices(context) {}
+          networkMedia(context, resourceLookup),
+          ai(context, resourceLookup, networkMedia, globalOutput),
+          resourceNotices(context, ai) {}
 
     void registerAll(RequestTable& table) {
         handshake.registerRequests(table);
@@ -77,6 +81,7 @@ struct RequestAreas {
         outputAngle.registerRequests(table);
         thumbnails.registerRequests(table);
         resourceListing.registerRequests(table);
+        networkMedia.registerRequests(table);
     }
 
     Handshake handshake;
@@ -107,6 +112,9 @@ struct RequestAreas {
     ResourceLookup resourceLookup;
     Thumbnails thumbnails;
     ResourceListing resourceListing;
+    NetworkMedia networkMedia;
+    // The host's assistant, attached while the host has set it.
+    AiBridge ai;
     ResourceNotices resourceNotices;
 };
 

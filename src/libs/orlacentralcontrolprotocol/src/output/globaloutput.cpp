@@ -116,8 +116,11 @@ void GlobalOutput::registerRequests(RequestTable& table) {
 }
 
 void GlobalOutput::controlExWindowIsVisible(const Request& request) {
-    const bool visible = request.entry.code == requests::kShowExWindow;
-    change(request.name(), [visible](GlobalOutputState& state) {
+    setExWindowVisible(request.name(), request.entry.code == requests::kShowExWindow);
+}
+
+void GlobalOutput::setExWindowVisible(const char* logName, bool visible) const {
+    change(logName, [visible](GlobalOutputState& state) {
         TK_INFO("CentralControlProtocolProxy::Impl::controlExWindowIsVisible visible :{}", visible);
         state.exWindowVisible = visible;
     });

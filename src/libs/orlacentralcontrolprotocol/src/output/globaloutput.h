@@ -23,6 +23,10 @@ public:
     using StateChange = std::function<void(orla::mediaoutput::GlobalOutputState&)>;
     using StateAnswer = std::string (*)(const orla::mediaoutput::GlobalOutputState&);
 
+    // Posts a read-modify-write of the state; the task's lines name `logName`.
+    void change(const char* logName, StateChange change) const;
+    void setExWindowVisible(const char* logName, bool visible) const;
+
 private:
     void controlExWindowIsVisible(const Request& request);
     void setGlobalVolume(const Request& request);
@@ -32,8 +36,6 @@ private:
     // nothing to step from.
     void step(const Request& request, StateChange change) const;
 
-    // Posts a read-modify-write of the state; the task's lines name `logName`.
-    void change(const char* logName, StateChange change) const;
     // Posts a read of the state and answers the sender with what `answer` makes of it.
     void answer(const Request& request, StateAnswer answer) const;
     void withGlobalCtrl(const char* logName,

@@ -42,6 +42,16 @@ std::shared_ptr<vireo::resource::IResource> ResourceLookup::findResource(
     return nullptr;
 }
 
+std::shared_ptr<vireo::resource::IResource> ResourceLookup::findNamed(std::string_view text) const {
+    if (auto resource = findResource(text)) {
+        return resource;
+    }
+    const auto all = allResources();
+    const auto named = std::find_if(
+        all.begin(), all.end(), [text](const auto& resource) { return resource->name() == text; });
+    return named == all.end() ? nullptr : *named;
+}
+
 vireo::resource::ResourceList ResourceLookup::allResources() const {
     vireo::resource::ResourceList all;
     const auto collect = [&all](const auto& keeper, const char* missing) {

@@ -18,6 +18,9 @@ public:
     // The resource whose id is `idText` in decimal (the whole text, nothing else), from the
     // media library or the live inputs; null when there is none.
     std::shared_ptr<vireo::resource::IResource> findResource(std::string_view idText) const;
+    // The resource a user names: by its id in decimal, else the first resource of that name
+    // among allResources(); null when there is none.
+    std::shared_ptr<vireo::resource::IResource> findNamed(std::string_view text) const;
     // Every resource of the media library, the live inputs and the output sources, in that
     // order. A keeper the host has not set is logged and passed over.
     vireo::resource::ResourceList allResources() const;

@@ -32,6 +32,7 @@ std::string ResourceNotices::goneFrames(const vireo::resource::ResourceInfoToCon
 }
 
 void ResourceNotices::resourceInfoChanged(const vireo::resource::ResourceInfoToControlPro& info) {
+    _ai.resourcesChanged();
     if (info.flag) {
         _context.broadcastOnTcp(wire::answers::kResourcePresent, presentNotice(info));
     } else {

@@ -151,6 +151,15 @@ public:
     void removeAllMedias(uint64_t programId, int32_t mode, int32_t origin) override {
         _engine->removeAllMedias(programId, mode, origin);
     }
+    std::shared_ptr<orla::mediadispatch::IProgramMedia> addMedia(
+        uint64_t programId, int32_t mode,
+        const std::shared_ptr<vireo::resource::IResource>& resource, int32_t origin) override {
+        return _engine->addMedia(programId, mode, resource, origin);
+    }
+    std::shared_ptr<vireo::resource::IResource> programResource(int32_t kind,
+                                                                uint64_t programId) const override {
+        return _engine->programResource(kind, programId);
+    }
 
 private:
     // The engine's program media with another media (or none), or under another id.

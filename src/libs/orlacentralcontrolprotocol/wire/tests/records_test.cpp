@@ -82,6 +82,8 @@ TEST(Records, EveryLayoutRoundTripsAtItsSizeOnly) {
     expectRoundTrip(ResourcePresentNotice{"8001", "Intro"}, 374);
     expectRoundTrip(ResourceGoneHead{}, 2);
     expectRoundTrip(ResourceGoneId{"8001"}, 78);
+    expectRoundTrip(NetMediaHeader{"Panel 3", "http://media.local/show/"}, 384);
+    expectRoundTrip(NetMediaEntry{"intro.mp4", "Intro", kNetMediaToTimeline, 40}, 536);
 }
 
 // A leading record reads its bytes from the start of a longer payload, never past a shorter one.

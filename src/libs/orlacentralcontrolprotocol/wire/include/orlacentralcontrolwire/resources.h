@@ -130,4 +130,46 @@ struct Layout<ResourceGoneId> {
     static constexpr auto fields = std::make_tuple(text("id", &ResourceGoneId::id, 78));
 };
 
+// Media on the network for the server to fetch (334): this head, then one NetMediaEntry per
+// media, nothing else.
+struct NetMediaHeader {
+    // Who sends them, for the log.
+    std::string sender;
+    // Where they come from: an entry's location that is relative is taken from here.
+    std::string source;
+};
+template <>
+struct Layout<NetMediaHeader> {
+    static constexpr const char* name = "network media head";
+    static constexpr auto fields = std::make_tuple(text("sender", &NetMediaHeader::sender, 128),
+                                                   text("source", &NetMediaHeader::source, 256));
+};
+
+// What the server does with a network media once it is fetched.
+enum NetMediaTarget : int32_t {
+    // A new layer on top of the program on stage.
+    kNetMediaToProgram = 0,
+    kNetMediaToTimeline = 1,
+};
+
+struct NetMediaEntry {
+    std::string location;
+    // The resource's name once fetched; the location's file name when empty.
+    std::string name;
+    // A NetMediaTarget value.
+    int32_t target = kNetMediaToProgram;
+    // 0 to 100: the new layer's volume.
+    int32_t volume = 100;
+};
+template <>
+struct Layout<NetMediaEntry> {
+    static constexpr const char* name = "network media";
+    static constexpr auto fields = std::make_tuple(
+        text("location", &NetMediaEntry::location, 256), text("name", &NetMediaEntry::name, 256),
+        number("target", &NetMediaEntry::target), number("volume", &NetMediaEntry::volume),
+        zeros("reserved", 16));
+};
+static_assert(kSizeOf<NetMediaHeader> == 384 && kSizeOf<NetMediaEntry> == 536,
+              "controllers written against these sizes send them");
+
 }  // namespace orla::centralcontrol::wire
