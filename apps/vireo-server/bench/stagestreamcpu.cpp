@@ -230,9 +230,16 @@ int main(int argc, char** argv) {
                     " (where a switched secondary listens) is taken");
     }
 
+    // Free ports are only free until someone binds them: the primary's TCP port is chosen here
+    // too, so that it cannot be the remote-call port chosen a moment before.
     const uint16_t rpcPort = freePort(SOCK_STREAM);
+    uint16_t tcpPort = freePort(SOCK_STREAM);
+    while (tcpPort == rpcPort) {
+        tcpPort = freePort(SOCK_STREAM);
+    }
     ServerProcess primary;
-    if (!primary.start(projectJson(8), {"--rpc-port", std::to_string(rpcPort)})) {
+    if (!primary.start(projectJson(8), {"--rpc-port", std::to_string(rpcPort), "--tcp-port",
+                                        std::to_string(tcpPort)})) {
         return fail("the primary did not start", &primary);
     }
     ServerProcess secondary;
