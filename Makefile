@@ -52,9 +52,11 @@ test-tsan: deps
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		ctest --test-dir build/tsan $(CTEST_FLAGS) -L threading -E '^RemoteCalls'
 
+# stage_stream_cpu measures another process's CPU time, so it is no Google Benchmark.
 bench: build
 	@for b in $$(find build/default -name '*_bench' -type f -perm -u+x | sort); do \
 		echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
+	@echo "== stage_stream_cpu"; ./build/default/apps/vireo-server/bench/stage_stream_cpu
 
 fuzz: deps
 	cmake --preset fuzz

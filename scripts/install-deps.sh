@@ -14,6 +14,8 @@ packages=(
   # the player library's video decoding; the ffmpeg tool makes and probes the tests' clips,
   # ffmpegthumbnailer is the benchmark's yardstick
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg ffmpegthumbnailer
+  # TurboJPEG: the benchmarks' floor for the stage picture's JPEG encoding
+  libturbojpeg0-dev
   # remote calls between media servers
   libzmq3-dev cppzmq-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -35,6 +35,8 @@ public:
     // Output so far.
     std::string output() const;
     bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout);
+    // The child's process id, -1 before spawn().
+    pid_t pid() const { return _pid; }
 
 private:
     std::filesystem::path _log;

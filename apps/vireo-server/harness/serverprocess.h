@@ -53,6 +53,7 @@ public:
     }
 
     const Ports& ports() const { return _ports; }
+    pid_t pid() const { return _process->pid(); }
     const std::filesystem::path& folder() const { return _folder; }
 
 private:

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/socket.h>
@@ -11,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <vireoctl/controlclient.h>
-#include <vireoctl/requests.h>
 
 #include "e2ewaits.h"
 #include "serverprocess.h"
+#include "ternswitch.h"
 
 namespace vireo::server::testing {
 namespace {
@@ -22,7 +21,6 @@ namespace {
 using ctl::ControlClient;
 using namespace std::chrono_literals;
 
-constexpr uint16_t kTernSwitch = 309;
 constexpr uint16_t kSystemRestore = 11000;
 
 bool answered(ControlClient& client, uint16_t type, int timeoutMs = kAnswerTimeoutMs) {
@@ -30,37 +28,6 @@ bool answered(ControlClient& client, uint16_t type, int timeoutMs = kAnswerTimeo
     while (auto frame = client.receive(deadline)) {
         if (frame->type == type) {
             return true;
-        }
-    }
-    return false;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
-// Switches the primary's controller to the tern system until the secondary follows once more.
-// Known is not yet connected: a switch made before the connection stands is not taken (the
-// primary says so at debug level), so the controller switches until one is followed.
-bool ternSwitchReachesTheSecondary(ControlClient& controller, ServerProcess& secondary) {
-    const std::string followed = "following the primary's tern switch 0";
-    const auto before = occurrences(secondary.output(), followed);
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!controller.send(kTernSwitch, ctl::ternSwitchPayload("ZELK")) ||
-            !answered(controller, kTernSwitch)) {
-            return false;
-        }
-        const auto waitUntil = std::chrono::steady_clock::now() + 500ms;
-        while (std::chrono::steady_clock::now() < waitUntil) {
-            if (occurrences(secondary.output(), followed) > before) {
-                return true;
-            }
-            std::this_thread::sleep_for(20ms);
         }
     }
     return false;

@@ -77,6 +77,9 @@ public:
     // Another media server switched to the tern controller: open TCP on the tern port if it
     // is closed and start the stage picture stream. Posted to the host thread.
     void switchToTernController();
+    // One picture of the stream (on the grab thread): the stage's crop rectangle as a JPEG to
+    // every TCP controller.
+    void grabStageImage();
 
     std::shared_ptr<Impl> impl;
     ServiceContext context;
@@ -118,7 +121,6 @@ private:
     void sendToRequester(const std::string& frame, const RecvMsgStru& msgS, SendOptions options);
     void sendToTcp(const std::string& frame, const RecvMsgStru& msgS, SendOptions options);
     void dispatch(const RequestTable::Row& row, wire::ByteView payload, const RecvMsgStru& msgS);
-    void grabStageImage();
 };
 
 }  // namespace orla::centralcontrol

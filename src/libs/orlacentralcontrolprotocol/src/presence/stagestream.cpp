@@ -22,8 +22,8 @@ constexpr int32_t kCropHeight = 400;
 // Straight to every TCP controller, as the bytes are: the packet has a header of its own.
 constexpr SendOptions kStagePacketOptions{false, false, true, true};
 
-// The stage's crop rectangle, cut to what the picture has.
-RgbaPixels cropOf(const vireo::render::StagePicture& picture) {
+// The stage's crop rectangle, cut to what the picture has, where the picture holds it.
+RgbaRows cropOf(const vireo::render::StagePicture& picture) {
     const int32_t width = std::min(kCropWidth, picture.width - kCropX);
     const int32_t height = std::min(kCropHeight, picture.height - kCropY);
     const std::size_t needed =
@@ -32,15 +32,9 @@ RgbaPixels cropOf(const vireo::render::StagePicture& picture) {
         picture.pixels.size() < needed) {
         return {};
     }
-    RgbaPixels crop{width, height, {}};
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    crop.bytes.reserve(rowBytes * static_cast<std::size_t>(height));
-    for (int32_t y = kCropY; y < kCropY + height; ++y) {
-        const auto row =
-            picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.stride + kCropX * 4;
-        crop.bytes.insert(crop.bytes.end(), row, row + static_cast<std::ptrdiff_t>(rowBytes));
-    }
-    return crop;
+    const uint8_t* first =
+        picture.pixels.data() + static_cast<std::ptrdiff_t>(kCropY) * picture.stride + kCropX * 4;
+    return {first, width, height, picture.stride};
 }
 
 }  // namespace
@@ -75,11 +69,7 @@ void CentralControlProtocolProxy::CommonImpl::grabStageImage() {
     if (!renderer->grabStage(picture)) {
         return;
     }
-    const RgbaPixels crop = cropOf(picture);
-    if (crop.empty()) {
-        return;
-    }
-    const std::string jpeg = encodeJpeg(crop, {});
+    const std::string jpeg = encodeJpeg(cropOf(picture));
     if (jpeg.empty()) {
         return;
     }

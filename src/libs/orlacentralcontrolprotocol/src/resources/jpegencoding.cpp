@@ -22,12 +22,7 @@ QImage placeholder(const std::string& path) {
                         Qt::FastTransformation);
 }
 
-}  // namespace
-
-std::string encodeJpeg(const RgbaPixels& pixels, const std::string& placeholderPath) {
-    const QImage image = pixels.empty() ? placeholder(placeholderPath)
-                                        : QImage(pixels.bytes.data(), pixels.width, pixels.height,
-                                                 pixels.width * 4, QImage::Format_RGBA8888);
+std::string jpegOf(const QImage& image) {
     if (image.isNull()) {
         return {};
     }
@@ -39,6 +34,22 @@ std::string encodeJpeg(const RgbaPixels& pixels, const std::string& placeholderP
         return {};
     }
     return jpeg.toStdString();
+}
+
+}  // namespace
+
+std::string encodeJpeg(const RgbaPixels& pixels, const std::string& placeholderPath) {
+    return jpegOf(pixels.empty() ? placeholder(placeholderPath)
+                                 : QImage(pixels.bytes.data(), pixels.width, pixels.height,
+                                          pixels.width * 4, QImage::Format_RGBA8888));
+}
+
+std::string encodeJpeg(const RgbaRows& rows) {
+    if (!rows.first || rows.width <= 0 || rows.height <= 0 || rows.stride < rows.width * 4) {
+        return {};
+    }
+    return jpegOf(
+        QImage(rows.first, rows.width, rows.height, rows.stride, QImage::Format_RGBA8888));
 }
 
 std::vector<std::string> chunksOf(const std::string& jpeg, std::size_t chunkSize) {
