@@ -151,6 +151,28 @@ Refusal readHex(const ArgumentKind&, std::string_view text, const CommandRow&, C
     return std::nullopt;
 }
 
+// The texts of a network media, each in an area of kNetMediaTextLimit bytes.
+template <std::string CommandArgs::*Member>
+Refusal readNetText(const ArgumentKind&, std::string_view text, const CommandRow&,
+                    CommandArgs& into) {
+    if (text.size() > kNetMediaTextLimit) {
+        return "longer than " + std::to_string(kNetMediaTextLimit) + " bytes";
+    }
+    into.*Member = std::string(text);
+    return std::nullopt;
+}
+
+// What the server does with a fetched network media: a new layer of the program on stage, the
+// timeline, or any other number the server may know.
+Refusal readTarget(const ArgumentKind&, std::string_view text, const CommandRow&,
+                   CommandArgs& into) {
+    if (text == "program" || text == "timeline") {
+        into.target = text == "program" ? wire::kNetMediaToProgram : wire::kNetMediaToTimeline;
+        return std::nullopt;
+    }
+    return readNumber(text, kI32Min, kI32Max, into.target, "a number", " or program or timeline");
+}
+
 Refusal readOutFile(const ArgumentKind&, std::string_view text, const CommandRow&,
                     CommandArgs& into) {
     if (text.empty()) {
@@ -188,7 +210,13 @@ const ArgumentKind kKinds[] = {
     {"--program",   "PROGRAM", readProgram,                              nullptr},
     {"--new-layer", "",        nullptr,                                  &A::newLayer},
     {"--seconds",   "S",       readSeconds,                              nullptr},
-    {"--out",       "FILE",    readOutFile,                              nullptr},
+    {"--out",       "PATH",    readOutFile,                              nullptr},
+    {"--count",     "N",       readWhole<&A::count, 1, kU32Max>,         nullptr},
+    {"LOCATION",    "",        readNetText<&A::text>,                    nullptr},
+    {"--name",      "NAME",    readNetText<&A::name>,                    nullptr},
+    {"--source",    "URL",     readNetText<&A::source>,                  nullptr},
+    {"--target",    "program|timeline|N", readTarget,                    nullptr},
+    {"--volume",    "VOLUME",  readWhole<&A::volume, 0, 100>,            nullptr},
 };
 // clang-format on
 

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <ostream>
+#include <sstream>
 
 #include <orlacentralcontrolwire/resources.h>
 
@@ -85,11 +88,13 @@ public:
         line(_json ? "{\"sent\":true,\"type\":" + std::to_string(type) + "}" : "sent");
     }
 
-    void saved(const std::string& file, std::size_t bytes, std::size_t chunks) {
+    // A file written; chunks 0 for a file that came whole.
+    void saved(const std::string& file, std::size_t bytes, std::size_t chunks = 0) {
+        const std::string count = std::to_string(chunks);
         line(_json ? "{\"saved\":true,\"file\":" + quoteJson(file) + ",\"bytes\":" +
-                         std::to_string(bytes) + ",\"chunks\":" + std::to_string(chunks) + "}"
+                         std::to_string(bytes) + (chunks ? ",\"chunks\":" + count : "") + "}"
                    : "saved file=" + quoteText(file) + " bytes=" + std::to_string(bytes) +
-                         " chunks=" + std::to_string(chunks));
+                         (chunks ? " chunks=" + count : ""));
     }
 
 private:
@@ -106,6 +111,12 @@ Clock::time_point endAfter(double seconds) {
     }
     return Clock::now() +
            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+std::string formatSeconds(double seconds) {
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
 }
 
 int report(std::ostream& err, const std::string& message, int code) {
@@ -213,6 +224,21 @@ int awaitAnswers(ControlClient& client, const Invocation& invocation, Printer& p
                   kExitNoAnswer);
 }
 
+bool writeFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+// Whose thumbnail a chunk command asks for, for its messages.
+std::string thumbnailOwner(const Invocation& invocation) {
+    return invocation.command->answerType == wire::answers::kProgramThumbnail
+               ? "program " + std::to_string(invocation.args.number)
+               : "resource " + invocation.args.text;
+}
+
 // Collects the numbered chunks of a thumbnail and saves the JPEG they carry, without the
 // zeros that pad the last chunk (a JPEG ends with its end-of-image marker). A chunk count of
 // 0 is the server saying it has no such resource.
@@ -242,7 +268,7 @@ int awaitChunks(ControlClient& client, const Invocation& invocation, Printer& pr
             return report(err, "malformed chunk of type " + std::to_string(type), kExitNoAnswer);
         }
         if (header->count <= 0) {
-            return report(err, "the server has no thumbnail of resource " + invocation.args.text,
+            return report(err, "the server has no thumbnail of " + thumbnailOwner(invocation),
                           kExitNoAnswer);
         }
         if ((count >= 0 && header->count != count) || header->number < 1 ||
@@ -270,14 +296,66 @@ int awaitChunks(ControlClient& client, const Invocation& invocation, Printer& pr
         file.pop_back();
     }
     const std::string& path = invocation.args.outFile;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()),
-              static_cast<std::streamsize>(file.size()));
-    out.close();
-    if (!out) {
+    if (!writeFile(path, file)) {
         return report(err, "cannot write " + path, kExitFailure);
     }
     printer.saved(path, file.size(), chunks.size());
+    return kExitOk;
+}
+
+// Saves the stage pictures the server streams to its TCP controllers after a tern switch, as
+// stage-0001.jpg and on in the folder --out, until --count of them came. Each must come within
+// the timeout of the one before, and all within --seconds when given; Ctrl-C ends early with
+// what was saved.
+int saveStagePictures(const Invocation& invocation, Printer& printer, std::ostream& err) {
+    const Options& options = invocation.options;
+    const std::filesystem::path folder = invocation.args.outFile;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return report(err, "cannot make the folder " + folder.string() + ": " + error.message(),
+                      kExitFailure);
+    }
+    ControlClient client;
+    if (!client.connectTcp(options.host, options.tcpPort, options.timeoutMs)) {
+        return report(err, client.lastError(), kExitUnreachable);
+    }
+    InterruptGuard guard(client);
+    const auto timeout = std::chrono::milliseconds(options.timeoutMs);
+    const auto end = endAfter(invocation.args.seconds);
+    std::uint32_t saved = 0;
+    auto deadline = std::min(end, Clock::now() + timeout);
+    while (saved < invocation.args.count && gInterrupted == 0 && Clock::now() < deadline) {
+        const auto frame = client.receive(deadline);
+        if (!frame) {
+            if (client.failed()) {
+                return report(err, client.lastError(), kExitUnreachable);
+            }
+            continue;
+        }
+        if (!frame->stagePicture) {
+            continue;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "stage-%04u.jpg", saved + 1);
+        const std::string path = (folder / name).string();
+        if (!writeFile(path, frame->payload)) {
+            return report(err, "cannot write " + path, kExitFailure);
+        }
+        printer.saved(path, frame->payload.size());
+        ++saved;
+        deadline = std::min(end, Clock::now() + timeout);
+    }
+    if (saved < invocation.args.count && gInterrupted == 0) {
+        const std::string within = Clock::now() >= end
+                                       ? "within " + formatSeconds(invocation.args.seconds) + " s"
+                                       : "with at most " + std::to_string(options.timeoutMs) +
+                                             " ms between them (is the server in tern mode?)";
+        return report(err,
+                      "only " + std::to_string(saved) + " of " +
+                          std::to_string(invocation.args.count) + " stage pictures came " + within,
+                      kExitNoAnswer);
+    }
     return kExitOk;
 }
 
@@ -340,6 +418,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return listenOnControllerPort(invocation, printer, err, false);
         case AnswerMode::Stream:
             return runWatch(invocation, printer, err);
+        case AnswerMode::Pictures:
+            return saveStagePictures(invocation, printer, err);
         default:
             return runRequest(invocation, printer, err);
     }

@@ -7,6 +7,7 @@
 #include <orlacentralcontrolwire/output.h>
 #include <orlacentralcontrolwire/patches.h>
 #include <orlacentralcontrolwire/presentation.h>
+#include <orlacentralcontrolwire/resources.h>
 
 #include "vireoctl/commands.h"
 #include "vireoctl/requests.h"
@@ -44,6 +45,14 @@ Bytes buildTernSwitch(const CommandRow&, const CommandArgs& args) {
 // The resource id as the decimal text the server reads.
 Bytes buildResourceId(const CommandRow&, const CommandArgs& args) {
     return Bytes(args.text.begin(), args.text.end());
+}
+// One network media: the head names this tool as the sender.
+Bytes buildNetMedia(const CommandRow&, const CommandArgs& args) {
+    Bytes payload = encoded(wire::NetMediaHeader{"vireo-ctl", args.source});
+    const Bytes entry =
+        encoded(wire::NetMediaEntry{args.text, args.name, args.target, args.volume});
+    payload.insert(payload.end(), entry.begin(), entry.end());
+    return payload;
 }
 Bytes buildRaw(const CommandRow&, const CommandArgs& args) {
     return args.raw;
@@ -187,7 +196,10 @@ const std::vector<CommandRow> kCommands = {
     {"ex-window",     "show",     "",                             "",      0,                    0, rq::kShowExWindow,            buildEmpty,         0,                            M::None,       nullptr,           0,  "show the extension window"},
     {"ex-window",     "hide",     "",                             "",      0,                    0, rq::kHideExWindow,            buildEmpty,         0,                            M::None,       nullptr,           0,  "hide the extension window"},
     {"resources",     "",         "",                             "",      0,                    0, rq::kGetResourceList,         buildEmpty,         an::kResourceBatch,           M::One,        nullptr,           0,  "the media library, one line per resource"},
-    {"thumb",         "",         "RESOURCE --out",               "",      0,                    0, rq::kGetResourceThumbnail,    buildResourceId,    an::kResourceThumbnail,       M::Chunks,     nullptr,           0,  "save the thumbnail of resource RESOURCE as a JPEG file"},
+    {"thumb",         "",         "RESOURCE --out",               "",      0,                    0, rq::kGetResourceThumbnail,    buildResourceId,    an::kResourceThumbnail,       M::Chunks,     nullptr,           0,  "save the thumbnail of resource RESOURCE as the JPEG file PATH"},
+    {"prog-thumb",    "",         "N --out",                      "",      0,                    0, rq::kGetProgramThumbnail,     buildNumber,        an::kProgramThumbnail,        M::Chunks,     nullptr,           0,  "save the thumbnail of program N as the JPEG file PATH"},
+    {"add-net-media", "",         "LOCATION [--name] [--source] [--target] [--volume]", "", kNetMediaTextLimit, 0, rq::kAddMediaFromNet, buildNetMedia, 0,                   M::None,       nullptr,           0,  "have the server fetch a network media, then add it to the program on stage"},
+    {"stage",         "",         "--out [--count] [--seconds]",  "",      0,                    0, 0,                            nullptr,            0,                            M::Pictures,   nullptr,           0,  "save the stage pictures a tern-switched server streams as JPEG files in the folder PATH"},
     {"stage-program", "",         "",                             "",      0,                    0, rq::kGetStageProgram,         buildEmpty,         an::kStageProgram,            M::One,        nullptr,           0,  "number and play state of the current program"},
     {"editing-mode",  "",         "",                             "",      0,                    0, rq::kQueryEditingMode,        buildEmpty,         rq::kQueryEditingMode,        M::One,        nullptr,           0,  "query the editing mode"},
     {"editing-mode",  "stage",    "",                             "",      0,                    0, rq::kSwitchToStageMode,       buildEmpty,         rq::kSwitchToStageMode,       M::One,        nullptr,           0,  "switch to the stage editing mode"},

@@ -1,5 +1,9 @@
 #include "vireoctl/frame.h"
 
+#include <algorithm>
+
+#include <orlacentralcontrolwire/resources.h>
+
 namespace vireo::ctl {
 
 Bytes encodeFrame(std::uint16_t type, const Bytes& payload) {
@@ -17,6 +21,9 @@ void FrameReader::feed(const std::uint8_t* data, std::size_t size) {
 
 std::optional<Frame> FrameReader::next() {
     const wire::ByteView rest(_buffer.data() + _start, buffered());
+    if (rest.u32(0) == wire::StageImageHeader{}.magic) {
+        return nextStagePicture(rest);
+    }
     const auto header = wire::FrameHeader::read(rest);
     if (!header) {
         return std::nullopt;
@@ -28,11 +35,33 @@ std::optional<Frame> FrameReader::next() {
     Frame frame;
     frame.type = header->type;
     frame.payload.assign(payload->data(), payload->data() + payload->size());
-    _start += wire::kHeaderSize + payload->size();
+    consume(wire::kHeaderSize + payload->size());
+    return frame;
+}
+
+std::optional<Frame> FrameReader::nextStagePicture(wire::ByteView rest) {
+    const auto head = wire::decodeLeading<wire::StageImageHeader>(rest);
+    if (!head) {
+        return std::nullopt;
+    }
+    // A negative length carries no picture; its head is passed over all the same.
+    const auto length = static_cast<std::size_t>(std::max(head->length, 0));
+    const auto jpeg = rest.sub(wire::kSizeOf<wire::StageImageHeader>, length);
+    if (!jpeg) {
+        return std::nullopt;
+    }
+    Frame frame;
+    frame.stagePicture = true;
+    frame.payload.assign(jpeg->data(), jpeg->data() + jpeg->size());
+    consume(wire::kSizeOf<wire::StageImageHeader> + length);
+    return frame;
+}
+
+void FrameReader::consume(std::size_t size) {
+    _start += size;
     if (_start == _buffer.size()) {
         clear();
     }
-    return frame;
 }
 
 void FrameReader::clear() {

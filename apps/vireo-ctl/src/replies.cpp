@@ -412,19 +412,27 @@ bool resourceBatch(wire::ByteView payload, const ReplyDecoder& row, DecodedFrame
     return true;
 }
 
-// A chunk of a resource's thumbnail; the JPEG bytes are left out.
+// A chunk of a thumbnail; the JPEG bytes are left out.
+constexpr std::size_t kChunkOwnerAt =
+    wire::kSizeOf<wire::ThumbnailChunkHeader> + wire::kThumbnailChunkData;
+
+bool thumbnailChunk(const wire::ThumbnailChunkHeader& header, Field owner, DecodedFrame& out) {
+    out.fields.push_back(std::move(owner));
+    out.fields.push_back(Field::integer("chunk", header.number));
+    out.fields.push_back(Field::integer("of", header.count));
+    return true;
+}
 bool resourceThumbnail(wire::ByteView payload, const ReplyDecoder&, DecodedFrame& out) {
     const auto header = wire::decodeLeading<wire::ThumbnailChunkHeader>(payload);
-    const auto id =
-        payload.text(wire::kSizeOf<wire::ThumbnailChunkHeader> + wire::kThumbnailChunkData,
-                     wire::kResourceIdSize);
-    if (payload.size() != wire::kResourceThumbnailChunkSize || !header || !id) {
-        return false;
-    }
-    out.fields.push_back(Field::word("id", *id));
-    out.fields.push_back(Field::integer("chunk", header->number));
-    out.fields.push_back(Field::integer("of", header->count));
-    return true;
+    const auto id = payload.text(kChunkOwnerAt, wire::kResourceIdSize);
+    return payload.size() == wire::kResourceThumbnailChunkSize && header && id &&
+           thumbnailChunk(*header, Field::word("id", *id), out);
+}
+bool programThumbnail(wire::ByteView payload, const ReplyDecoder&, DecodedFrame& out) {
+    const auto header = wire::decodeLeading<wire::ThumbnailChunkHeader>(payload);
+    const auto number = payload.i32(kChunkOwnerAt);
+    return payload.size() == wire::kProgramThumbnailChunkSize && header && number &&
+           thumbnailChunk(*header, Field::integer("number", *number), out);
 }
 
 void resourcePresent(const wire::ResourcePresentNotice& r, const ReplyDecoder&,
@@ -447,6 +455,7 @@ const ReplyDecoder kDecoders[] = {
     {an::kResourceGoneId,        "resource-gone-id",       "",        decodeAs<wire::ResourceGoneId, resourceGoneId>},
     {an::kResourcePresent,       "resource-present",       "",        decodeAs<wire::ResourcePresentNotice, resourcePresent>},
     {an::kResourceThumbnail,     "resource-thumbnail",     "",        resourceThumbnail},
+    {an::kProgramThumbnail,      "program-thumbnail",      "",        programThumbnail},
     {an::kResourceGoneHead,      "resource-gone",          "",        decodeAs<wire::ResourceGoneHead, resourceGone>},
     {an::kProgramAdded,          "program-added",          "",        decodeAs<wire::ProgramRecord, program>},
     {an::kProgramRemoved,        "program-removed",        "",        decodeAs<wire::ProgramRemovedNotice, programRemoved>},
@@ -531,6 +540,13 @@ std::string_view frameName(std::uint16_t type) {
 
 DecodedFrame decodeFrame(const Frame& frame) {
     DecodedFrame decoded;
+    if (frame.stagePicture) {
+        decoded.name = "stage-picture";
+        decoded.known = true;
+        decoded.fields.push_back(
+            Field::integer("bytes", static_cast<std::int64_t>(frame.payload.size())));
+        return decoded;
+    }
     decoded.type = frame.type;
     const ReplyDecoder* row = findDecoder(frame.type);
     if (row == nullptr) {

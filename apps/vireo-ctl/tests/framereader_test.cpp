@@ -84,6 +84,30 @@ TEST(FrameReader, FramesSplitAtEveryPieceSizeAreReassembled) {
     }
 }
 
+// A stage picture between frames comes out whole, from its own head, whatever the pieces.
+TEST(FrameReader, AStagePictureBetweenFramesIsCutByItsHead) {
+    const Bytes jpeg{0xFF, 0xD8, 0x01, 0x02, 0xFF, 0xD9};
+    const Bytes stage = Bytes{0xFF, 0x66, 0xFF, 0x66, 0x00, 0x01} + padded("jpg", 16) +
+                        le32(static_cast<std::uint32_t>(jpeg.size())) + jpeg;
+    const Bytes stream = frameBytes(95, Bytes{1, 0, 0, 0, 0}) + stage + frameBytes(29, Bytes{});
+    for (std::size_t piece : {1u, 5u, 26u, 1000u}) {
+        FrameReader reader;
+        std::vector<Frame> frames;
+        for (std::size_t at = 0; at < stream.size(); at += piece) {
+            reader.feed(stream.data() + at, std::min(piece, stream.size() - at));
+            while (auto frame = reader.next()) {
+                frames.push_back(*frame);
+            }
+        }
+        ASSERT_EQ(frames.size(), 3u) << piece;
+        EXPECT_FALSE(frames[0].stagePicture);
+        EXPECT_TRUE(frames[1].stagePicture);
+        EXPECT_EQ(frames[1].payload, jpeg);
+        EXPECT_EQ(frames[2].type, 29);
+        EXPECT_EQ(reader.buffered(), 0u);
+    }
+}
+
 TEST(FrameReader, IncompleteFrameWaitsForItsRest) {
     const Bytes whole = frameBytes(29, Bytes{1} + le32(3) + le32(0));
     struct Case {

@@ -320,6 +320,9 @@ TEST(ReplyDecoders, MediaLibraryFrames) {
         {52, Bytes{1} + le32(2) + le32(1) + zeros(960) + padded("20001", 38),
          "resource-thumbnail id=20001 chunk=1 of=2",
          R"({"type":52,"name":"resource-thumbnail","id":"20001","chunk":1,"of":2})"},
+        {35, Bytes{1} + le32(3) + le32(2) + zeros(960) + le32(7),
+         "program-thumbnail number=7 chunk=2 of=3",
+         R"({"type":35,"name":"program-thumbnail","number":7,"chunk":2,"of":3})"},
     });
     // The first batch announces the records still to come, in frames of its own type.
     const DecodedFrame first = decodeFrame(frameOf(

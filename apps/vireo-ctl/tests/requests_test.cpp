@@ -64,6 +64,19 @@ TEST(RequestBytes, EveryCommandBuildsItsExactFrames) {
         {{"layers"}, "13010000"},
         {{"resources"}, "4a010000"},
         {{"thumb", "20001", "--out", "t.jpg"}, "310105003230303031"},
+        {{"prog-thumb", "2", "--out", "p.jpg"}, "2801040002000000"},
+        // The head (sender, source) and one entry (location, name, target, volume, reserved).
+        {{"add-net-media", "clip.mp4"},
+         "4e019803" + hexOf("vireo-ctl", 128) + hexOf("", 256) + hexOf("clip.mp4", 256) +
+             hexOf("", 256) + "00000000" + "64000000" + toHex(zeros(16))},
+        {{"add-net-media", "rtsp://cam/1", "--name", "Camera", "--source", "http://s/", "--target",
+          "timeline", "--volume", "40"},
+         "4e019803" + hexOf("vireo-ctl", 128) + hexOf("http://s/", 256) +
+             hexOf("rtsp://cam/1", 256) + hexOf("Camera", 256) + "01000000" + "28000000" +
+             toHex(zeros(16))},
+        {{"add-net-media", "a", "--target", "-3"},
+         "4e019803" + hexOf("vireo-ctl", 128) + hexOf("", 256) + hexOf("a", 256) + hexOf("", 256) +
+             "fdffffff" + "64000000" + toHex(zeros(16))},
         {{"stage-program"}, "26010000"},
         {{"editing-mode"}, "33010000"},
         {{"editing-mode", "stage"}, "21010000"},

@@ -86,7 +86,8 @@ bool ServerProcess::start(const std::string& project, std::vector<std::string> e
     }
     const bool secondary = std::find(extraArguments.begin(), extraArguments.end(), "--secondary") !=
                            extraArguments.end();
-    if (!secondary && tcpOpen && !waitUntilAccepting(_ports.tcp, *_process, kStartTimeout)) {
+    if (!secondary && tcpOpen &&
+        !testing::waitUntilAccepting(_ports.tcp, *_process, kStartTimeout)) {
         return false;
     }
     return _process->waitForOutput("instance: TCP", kStartTimeout);

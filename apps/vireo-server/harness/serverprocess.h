@@ -52,6 +52,12 @@ public:
         return _process->waitForOutput(text, timeout);
     }
 
+    // Waits until the server accepts connections on `port` (a port it opens later, such as the
+    // tern port); false when it exits first or the time runs out.
+    bool waitUntilAccepting(uint16_t port, std::chrono::milliseconds timeout) {
+        return testing::waitUntilAccepting(port, *_process, timeout);
+    }
+
     const Ports& ports() const { return _ports; }
     pid_t pid() const { return _process->pid(); }
     const std::filesystem::path& folder() const { return _folder; }

@@ -81,6 +81,35 @@ TEST(ServerConsole, TypedEditsReachTheControllersAndBadLinesChangeNothing) {
     EXPECT_EQ(server.stop(SIGTERM), 0) << server.output();
 }
 
+// Whether the controllers see the block screen on (query 326, answered with one flag byte).
+bool blockScreenOn(uint16_t port) {
+    ControlClient client;
+    if (!client.connectTcp("127.0.0.1", port, kAnswerTimeoutMs) || !client.send(326, {})) {
+        return false;
+    }
+    while (const auto frame = client.receive(in(kAnswerTimeoutMs))) {
+        if (frame->type == 326) {
+            return frame->payload == ctl::Bytes{1};
+        }
+    }
+    return false;
+}
+
+// The assistant takes its commands from the console and carries them out like a controller's.
+TEST(ServerConsole, TheAssistantCarriesOutTypedCommands) {
+    ServerProcess server;
+    ASSERT_TRUE(server.start(projectJson(1), {"--console"})) << server.output();
+    ASSERT_TRUE(server.waitForOutput("console: type help", kDeadline)) << server.output();
+    EXPECT_FALSE(blockScreenOn(server.ports().tcp));
+    ASSERT_TRUE(server.typeLine(R"(ai {"type": 2})"));
+    ASSERT_TRUE(server.waitForOutput("gave the assistant 1 command", kDeadline)) << server.output();
+    EXPECT_TRUE(blockScreenOn(server.ports().tcp)) << server.output();
+
+    ASSERT_TRUE(server.typeLine("ai-open"));
+    ASSERT_TRUE(server.waitForOutput("assistant: told of", kDeadline)) << server.output();
+    EXPECT_EQ(server.stop(SIGTERM), 0) << server.output();
+}
+
 TEST(ServerConsole, WithoutTheOptionStandardInputIsNotRead) {
     ServerProcess server;
     ASSERT_TRUE(server.start(projectJson(1))) << server.output();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <orla/mediadispatch/iprogramdispatch.h>
+#include <vireohost/assistant.h>
 #include <vireohost/mediaengine.h>
 
 #include "consolecommands.h"
@@ -170,6 +171,37 @@ TEST(ConsoleCommands, SplitKeepsQuotedBlanksAndEscapes) {
     std::string problem;
     EXPECT_FALSE(ConsoleCommands::split("a \"b", &words, &problem));
     EXPECT_EQ(problem, "a quote is not closed");
+}
+
+// The assistant's lines hand their JSON on whole, blanks and quotes included.
+TEST(ConsoleCommands, TheAssistantGetsItsCommandsAndTellsWhatItKnows) {
+    host::MediaEngine engine;
+    host::Assistant assistant;
+    ConsoleCommands commands(engine, &assistant);
+    std::vector<vireo::aiassistant::AgentCmd> given;
+    int opened = 0;
+    sigslot::scoped_connection issued = assistant.agentCmds.connect(
+        [&given](std::vector<vireo::aiassistant::AgentCmd> cmds) { given = std::move(cmds); });
+    sigslot::scoped_connection shown = assistant.aiWidgetShow.connect([&opened] { ++opened; });
+
+    EXPECT_EQ(commands.execute(R"(ai [{"type": 1, "text": "Late show"}, {"type": 2}])"),
+              "gave the assistant 2 commands\n");
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_EQ(given[0].text, "Late show");
+    EXPECT_EQ(commands.execute("ai {\"type\": 9"),
+              "error: not JSON: invalid termination by number\n");
+    EXPECT_EQ(commands.execute("ai"), "error: usage: ai JSON\n");
+
+    EXPECT_EQ(commands.execute("ai-resources"), "the assistant knows no resources\n");
+    EXPECT_EQ(commands.execute("ai-open"), "opened the assistant\n");
+    EXPECT_EQ(opened, 1);
+    assistant.setResources({{"Poster", "7001"}, {"Late \"show\"", "7002"}});
+    EXPECT_EQ(commands.execute("ai-resources"),
+              "resource 7001 \"Poster\"\nresource 7002 \"Late \\\"show\\\"\"\n");
+
+    ConsoleCommands without(engine);
+    EXPECT_EQ(without.execute("ai-open"), "error: this server has no assistant\n");
+    EXPECT_EQ(without.execute(R"(ai {"type": 2})"), "error: this server has no assistant\n");
 }
 
 }  // namespace

@@ -120,6 +120,27 @@ TEST_F(MediaLibraryOverTcp, AFileDroppedIntoTheFolderReachesWatch) {
     EXPECT_NE(watch.output().find("resource-gone value=1"), std::string::npos) << watch.output();
 }
 
+// A network media is fetched, put on top of the program on stage once it is there, and then
+// gives that program its thumbnail.
+TEST_F(MediaLibraryOverTcp, ANetworkMediaJoinsTheProgramOnStageAndBecomesItsThumbnail) {
+    const std::string thumbnail = (server.folder() / "program.jpg").string();
+    // The controller numbers come with the program list.
+    ASSERT_EQ(runCtl(server.ports().tcp, "list").exitCode, 0);
+    const CtlResult none = runCtl(server.ports().tcp, "prog-thumb 0 --out " + thumbnail);
+    EXPECT_EQ(none.exitCode, 4) << none.output;
+    EXPECT_NE(none.output.find("no thumbnail of program 0"), std::string::npos) << none.output;
+
+    const CtlResult sent =
+        runCtl(server.ports().tcp,
+               "add-net-media " + (media / "Wide.png").string() + " --name Net --volume 50");
+    ASSERT_EQ(sent.exitCode, 0) << sent.output;
+    ASSERT_TRUE(server.waitForOutput("showing resource 'Net'", kDeadline)) << server.output();
+
+    const CtlResult saved = runCtl(server.ports().tcp, "prog-thumb 0 --out " + thumbnail);
+    ASSERT_EQ(saved.exitCode, 0) << saved.output;
+    EXPECT_EQ(QImage(QString::fromStdString(thumbnail), "JPG").size(), QSize(128, 64));
+}
+
 // The show's own resources are listed too, so that a controller finds what `replace` takes:
 // live inputs among the inputs (after the library), the rest in the library, under "Show".
 TEST(MediaLibraryOfTheShow, TheShowsResourcesAreListedBesideTheFolder) {

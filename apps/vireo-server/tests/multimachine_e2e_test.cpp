@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QString>
+
+#include <orlacentralcontrolwire/frame.h>
 #include <vireoctl/controlclient.h>
 
 #include "e2ewaits.h"
@@ -59,6 +66,55 @@ TEST(Multimachine, ATernSwitchReachesTheSecondaryAndItsRestoreComesBack) {
     EXPECT_NE(primary.output().find("onSystemRestor_ _localIpFromtern 127.0.0.1"),
               std::string::npos)
         << primary.output();
+
+    controller.close();
+    EXPECT_EQ(secondary.stop(SIGTERM), 0) << secondary.output();
+    EXPECT_EQ(primary.stop(SIGTERM), 0) << primary.output();
+}
+
+// How long ten stage pictures (one every 100 ms) may take to arrive; the sanitizers slow the
+// grab thread down.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kTenPicturesSeconds = 5.0;
+#else
+constexpr double kTenPicturesSeconds = 1.5;
+#endif
+
+// A secondary whose TCP channel is closed follows the primary's tern switch: it listens on the
+// tern port and streams the stage to its controllers, which vireo-ctl saves.
+TEST(Multimachine, ATernSwitchMakesTheSecondaryStreamTheStage) {
+    const uint16_t rpcPort = freePort(SOCK_STREAM);
+    ASSERT_NE(rpcPort, 0);
+    ServerProcess primary;
+    ASSERT_TRUE(primary.start(projectJson(2), {"--rpc-port", std::to_string(rpcPort)}))
+        << primary.output();
+    ServerProcess secondary;
+    ASSERT_TRUE(secondary.start(
+        projectJson(2), {"--secondary", "--primary", "127.0.0.1:" + std::to_string(rpcPort)},
+        false))
+        << secondary.output();
+    ASSERT_TRUE(primary.waitForOutput("joined", 5s)) << primary.output();
+    ControlClient controller;
+    ASSERT_TRUE(controller.connectTcp("127.0.0.1", primary.ports().tcp, kAnswerTimeoutMs))
+        << controller.lastError();
+    ASSERT_TRUE(ternSwitchReachesTheSecondary(controller, secondary)) << secondary.output();
+    const uint16_t ternPort = orla::centralcontrol::wire::kTernSwitchTcpPort;
+    ASSERT_TRUE(secondary.waitUntilAccepting(ternPort, 5s)) << secondary.output();
+
+    const auto folder = secondary.folder() / "stage";
+    const auto log = secondary.folder() / "stage.log";
+    const std::string command = std::string(VIREO_CTL_BINARY) + " --tcp-port " +
+                                std::to_string(ternPort) + " stage --count 10 --seconds " +
+                                std::to_string(kTenPicturesSeconds) + " --out " + folder.string() +
+                                " > " + log.string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(log).rdbuf() << "\n"
+                                               << secondary.output();
+    for (int i = 1; i <= 10; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "stage-%04d.jpg", i);
+        const QImage picture(QString::fromStdString((folder / name).string()), "JPG");
+        EXPECT_EQ(picture.size(), QSize(800, 400)) << name;
+    }
 
     controller.close();
     EXPECT_EQ(secondary.stop(SIGTERM), 0) << secondary.output();

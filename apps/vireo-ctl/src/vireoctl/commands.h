@@ -23,6 +23,7 @@ enum class AnswerMode {
     Stream,      // every frame the server pushes over TCP, until --seconds or Ctrl-C
     Presence,    // presence announcements on the controller port, until --seconds or Ctrl-C
     Chunks,      // the numbered chunks of a file, saved to --out
+    Pictures,    // the stage pictures a tern-switched server streams, saved into --out
 };
 
 // The values of a command line, each filled by the argument of the same name (see
@@ -41,8 +42,14 @@ struct CommandArgs {
     bool newLayer = false;       // --new-layer
     // --program; the controller number, or -1 for the current program.
     std::int32_t program = static_cast<std::int32_t>(kCurrentProgram);
-    std::string text;     // TEXT, RESOURCE
-    std::string outFile;  // --out
+    std::string text;          // TEXT, RESOURCE, LOCATION
+    std::string outFile;       // --out
+    std::uint32_t count = 10;  // --count
+    // add-net-media: --name, --source, --target, --volume
+    std::string name;
+    std::string source;
+    std::int32_t target = 0;
+    std::int32_t volume = 100;
     std::uint16_t rawType = 0;
     Bytes raw;
     double seconds = 0;  // 0: no limit

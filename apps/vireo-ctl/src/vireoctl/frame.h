@@ -33,13 +33,16 @@ struct Frame {
     Transport via = Transport::Tcp;
     std::string senderAddress;  // dotted IPv4 text of the sender, when known
     std::uint16_t senderPort = 0;
+    // A stage picture: it comes without a frame header, and the payload is its JPEG.
+    bool stagePicture = false;
 };
 
 // Header plus payload; empty when the payload does not fit the 16-bit length.
 Bytes encodeFrame(std::uint16_t type, const Bytes& payload);
 
 // Pure stream cutter: TCP reads may split a frame or carry several, so bytes are buffered
-// until a whole frame is there.
+// until a whole frame is there. A stage picture, which a tern-switched server sends between
+// its frames without a frame header, is cut out by its own head.
 class FrameReader {
 public:
     void feed(const std::uint8_t* data, std::size_t size);
@@ -50,6 +53,9 @@ public:
     void clear();
 
 private:
+    std::optional<Frame> nextStagePicture(wire::ByteView rest);
+    void consume(std::size_t size);
+
     Bytes _buffer;
     std::size_t _start = 0;  // consumed bytes are dropped lazily to avoid shifting per frame
 };

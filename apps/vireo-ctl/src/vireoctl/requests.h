@@ -12,6 +12,8 @@
 #include <orlacentralcontrolwire/catalogue.h>
 #include <orlacentralcontrolwire/records.h>
 
+#include <orlacentralcontrolwire/resources.h>
+
 #include "vireoctl/frame.h"
 
 namespace vireo::ctl {
@@ -24,6 +26,9 @@ constexpr std::size_t kIdentifyTextLimit =
 // The switch text is the layout's second field, after the target block.
 constexpr std::size_t kTernSwitchTextLimit =
     std::get<1>(wire::Layout<wire::TernSwitchRequest>::fields).size - 1;
+// A network media's location, name and source each fill a text area of this size at most.
+constexpr std::size_t kNetMediaTextLimit =
+    std::get<0>(wire::Layout<wire::NetMediaEntry>::fields).size - 1;
 
 Bytes u8Payload(std::uint8_t value);
 Bytes u16Payload(std::uint16_t value);
