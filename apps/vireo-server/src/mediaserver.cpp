@@ -149,12 +149,13 @@ bool MediaServer::start(const ServerOptions& options) {
 }
 
 bool MediaServer::startResources(const ServerOptions& options) {
-    _renderer = std::make_shared<host::RenderFacade>(*_engine);
+    _library = std::make_shared<host::MediaLibrary>();
+    // The stage shows the library's thumbnails.
+    _renderer = std::make_shared<host::RenderFacade>(*_engine, _library);
     _redrawTimer = std::make_unique<QTimer>();
     QObject::connect(_redrawTimer.get(), &QTimer::timeout,
                      [renderer = _renderer.get()] { renderer->redrawIfWatched(); });
     _redrawTimer->start(kRedrawMs);
-    _library = std::make_shared<host::MediaLibrary>();
     _inputs = std::make_shared<host::InputSources>();
     _outputs = std::make_shared<host::OutputSources>();
     // The show's resources first, so that a controller can list what `replace` takes: live
@@ -168,6 +169,12 @@ bool MediaServer::startResources(const ServerOptions& options) {
             _library->add(entry);
         }
     }
+    _folderToEngine =
+        _library->resourceInfo.connect([this](const resource::ResourceInfoToControlPro& info) {
+            if (info.flag) {
+                offerToEngine(info.id);
+            }
+        });
     _mediaFolder = std::make_unique<host::MediaFolder>(_library, kFirstMediaId);
     if (!options.mediaFolder.isEmpty()) {
         return _mediaFolder->watch(options.mediaFolder);
@@ -179,6 +186,28 @@ bool MediaServer::startResources(const ServerOptions& options) {
         TK_WARN("no demo media: the media library is empty");
     }
     return true;
+}
+
+void MediaServer::offerToEngine(uint64_t resourceId) {
+    const auto file = _library->resource(resourceId);
+    if (!file || _engine->resource(resourceId)) {
+        return;
+    }
+    host::ResourceSpec spec;
+    spec.id = resourceId;
+    spec.name = file->name();
+    switch (file->kind()) {
+        case resource::kResourceVideo:
+            spec.kind = orla::mediadispatch::kProgramMediaVideo;
+            spec.durationMs = static_cast<int64_t>(file->meta()->duration() * 1000.0);
+            break;
+        case resource::kResourceImage:
+            spec.kind = orla::mediadispatch::kProgramMediaImage;
+            break;
+        default:
+            return;
+    }
+    _engine->addResource(spec);
 }
 
 void MediaServer::raiseSystemRestore() {
@@ -212,6 +241,7 @@ void MediaServer::stop() {
     }
     _redrawTimer.reset();
     _renderer.reset();
+    _folderToEngine.disconnect();
     _mediaFolder.reset();
     _outputs.reset();
     _inputs.reset();

@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <sigslot/signal.hpp>
+
 #include "serveroptions.h"
 
 namespace orla::centralcontrol {
@@ -47,10 +49,15 @@ public:
     void raiseSystemRestore();
     // The engine holding the show, between start and stop; nullptr otherwise.
     host::MediaEngine* engine() const { return _engine.get(); }
+    // The stage picture's renderer, between start and stop; nullptr otherwise.
+    std::shared_ptr<host::RenderFacade> renderer() const { return _renderer; }
 
 private:
     // The media library, from the media folder, and the (empty) inputs and output sources.
     bool startResources(const ServerOptions& options);
+    // A picture or clip of the media folder becomes a resource of the engine too, so that a
+    // layer can be made to show it (replace) and the stage draws its thumbnail.
+    void offerToEngine(uint64_t resourceId);
 
     std::unique_ptr<host::QtRuntime> _runtime;
     std::unique_ptr<host::MediaEngine> _engine;
@@ -59,6 +66,7 @@ private:
     std::shared_ptr<host::ResourceShelf<resource::IInputSourceMgr>> _inputs;
     std::shared_ptr<host::ResourceShelf<resource::IOutputCtrlMgr>> _outputs;
     std::unique_ptr<host::MediaFolder> _mediaFolder;
+    sigslot::scoped_connection _folderToEngine;
     std::shared_ptr<host::RenderFacade> _renderer;
     // Redraws the stage picture while a tern controller watches it.
     std::unique_ptr<QTimer> _redrawTimer;
