@@ -20,8 +20,9 @@
 int main(int argc, char* argv[]) {
     const bool preview = vireo::server::wantsPreview(argc, argv);
     if (!preview) {
-        // The stage picture's fonts need a GUI application, but no display.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The stage picture's fonts need a GUI application, but no display. Qt's "minimal"
+        // platform with fonts, as "offscreen" leaves its screen behind at exit.
+        qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
     }
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vireo-server"));

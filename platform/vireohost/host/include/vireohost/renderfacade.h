@@ -16,7 +16,7 @@ class MediaEngine;
 // small thumbnail of the resource its media comes from (a colour of its own when there is
 // none), its name and a frame; dimmed by the master brightness; black under the block screen;
 // a test pattern while the test screen is on. Names need fonts, so a QGuiApplication must
-// exist (the "offscreen" platform will do).
+// exist (a platform without a display will do).
 //
 // redraw() runs on the host thread; grabStage hands out a copy of the last drawing from any
 // thread, never the engine's live state. The placeholder image is drawn once into the user's

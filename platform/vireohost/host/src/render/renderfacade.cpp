@@ -91,7 +91,7 @@ struct RenderFacade::Impl {
     Impl(const MediaEngine& e, std::shared_ptr<const vireo::resource::IResourceSource> p)
         : engine(e), pictures(std::move(p)) {}
 
-    // The look of each patch of the program, on the host thread.
+    // What the patch of the program shows: its media's thumbnail, colour and name.
     detail::PatchLook lookOf(const orla::mediadispatch::IProgram& program,
                              const orla::mediaoutput::IOutputPatch& patch) const {
         const auto programMedia = program.programMedia(patch.programMediaId());
