@@ -26,8 +26,11 @@ packages=(
   jackd2 libjack-jackd2-dev librtmidi-dev pulseaudio pulseaudio-utils
   # Qt translation tools (lrelease) for the helper library's tests
   qttools5-dev-tools
-  # test tools
-  socat
+  # a font for the names drawn on the stage picture
+  fonts-dejavu-core
+  # test tools; Xvfb gives the preview window a display (its test, the docs' screenshot), xwininfo
+  # finds the window there
+  socat xvfb x11-utils
 )
 
 missing=()

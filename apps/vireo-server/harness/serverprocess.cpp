@@ -80,6 +80,9 @@ bool ServerProcess::start(const std::string& project, std::vector<std::string> e
     }
     std::vector<std::string> arguments{VIREO_SERVER_BINARY, "--project", projectFile.string(),
                                        "--settings", settings.string()};
+    if (!_preview) {
+        arguments.push_back("--headless");
+    }
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     if (!_process->spawn(arguments, cpu)) {
         return false;

@@ -33,6 +33,9 @@ public:
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
+    // Lets the next start open the preview window where there is a display; otherwise the
+    // server runs --headless.
+    void allowPreview() { _preview = true; }
     // Starts the server on fresh ports and waits until TCP accepts (unless the instance is
     // secondary or TCP is closed, where it waits for the start-up log line). Ports named in
     // the extra arguments (--tcp-port, --udp-port) replace the fresh ones. With a `cpu`, the
@@ -67,6 +70,7 @@ private:
     // Made after the folder that holds its log, and gone before the folder is removed.
     std::unique_ptr<ChildProcess> _process;
     Ports _ports{};
+    bool _preview = false;
 };
 
 }  // namespace vireo::server::testing

@@ -5,19 +5,29 @@
 
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <tkspdlog/spdlogapplication.h>
 #include <tkspdlog/tklog.h>
+#include <vireohost/mediaengine.h>
 
 #include "mediaserver.h"
 #include "serveroptions.h"
 #include "showconsole.h"
 #include "signalwatcher.h"
+#include "stagepreview.h"
 
 int main(int argc, char* argv[]) {
-    QCoreApplication application(argc, argv);
+    const bool preview = vireo::server::wantsPreview(argc, argv);
+    if (!preview) {
+        // The stage picture's fonts need a GUI application, but no display. Qt's "minimal"
+        // platform with fonts, as "offscreen" leaves its screen behind at exit.
+        qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
+    }
+    QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vireo-server"));
+    // The preview is a view of the server, not the server: closing it leaves it running.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     int exitCode = 0;
     const auto options =
@@ -51,7 +61,14 @@ int main(int argc, char* argv[]) {
         console = std::make_unique<vireo::server::ShowConsole>(*server.engine(), server.assistant(),
                                                                STDIN_FILENO);
     }
+    std::unique_ptr<vireo::server::StagePreview> window;
+    if (preview) {
+        window = std::make_unique<vireo::server::StagePreview>(server.renderer(),
+                                                               server.engine()->programDispatch());
+        window->show();
+    }
     const int result = application.exec();
+    window.reset();
     console.reset();
     server.stop();
     TK_INFO("stopped");

@@ -151,13 +151,14 @@ bool MediaServer::start(const ServerOptions& options) {
 }
 
 bool MediaServer::startResources(const ServerOptions& options) {
-    _renderer = std::make_shared<host::RenderFacade>(*_engine);
+    _library = std::make_shared<host::MediaLibrary>();
+    // The stage shows the library's thumbnails.
+    _renderer = std::make_shared<host::RenderFacade>(*_engine, _library);
     _redrawTimer = std::make_unique<QTimer>();
     QObject::connect(_redrawTimer.get(), &QTimer::timeout,
                      [renderer = _renderer.get()] { renderer->redrawIfWatched(); });
     _redrawTimer->start(kRedrawMs);
     _assistant = std::make_shared<host::Assistant>();
-    _library = std::make_shared<host::MediaLibrary>();
     _inputs = std::make_shared<host::InputSources>();
     _outputs = std::make_shared<host::OutputSources>();
     // A program's thumbnail is a resource of the library or the inputs.
@@ -182,6 +183,12 @@ bool MediaServer::startResources(const ServerOptions& options) {
             _library->add(entry);
         }
     }
+    _folderToEngine =
+        _library->resourceInfo.connect([this](const resource::ResourceInfoToControlPro& info) {
+            if (info.flag) {
+                offerToEngine(info.id);
+            }
+        });
     _mediaFolder = std::make_unique<host::MediaFolder>(_library, kFirstMediaId);
     if (!options.mediaFolder.isEmpty()) {
         return _mediaFolder->watch(options.mediaFolder);
@@ -193,6 +200,16 @@ bool MediaServer::startResources(const ServerOptions& options) {
         TK_WARN("no demo media: the media library is empty");
     }
     return true;
+}
+
+void MediaServer::offerToEngine(uint64_t resourceId) {
+    const auto file = _library->resource(resourceId);
+    if (!file || _engine->resource(resourceId)) {
+        return;
+    }
+    if (const auto spec = host::engineResourceOf(*file)) {
+        _engine->addResource(*spec);
+    }
 }
 
 void MediaServer::raiseSystemRestore() {
@@ -228,6 +245,7 @@ void MediaServer::stop() {
     _redrawTimer.reset();
     _assistant.reset();
     _renderer.reset();
+    _folderToEngine.disconnect();
     _mediaFolder.reset();
     _outputs.reset();
     _inputs.reset();

@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <sigslot/signal.hpp>
+
 #include "serveroptions.h"
 
 namespace orla::centralcontrol {
@@ -50,10 +52,15 @@ public:
     host::MediaEngine* engine() const { return _engine.get(); }
     // The AI assistant the console drives, between start and stop; nullptr otherwise.
     host::Assistant* assistant() const { return _assistant.get(); }
+    // The stage picture's renderer, between start and stop; nullptr otherwise.
+    std::shared_ptr<host::RenderFacade> renderer() const { return _renderer; }
 
 private:
     // The media library, from the media folder, and the (empty) inputs and output sources.
     bool startResources(const ServerOptions& options);
+    // A picture or clip of the media folder becomes a resource of the engine too, so that a
+    // layer can be made to show it (replace) and the stage draws its thumbnail.
+    void offerToEngine(uint64_t resourceId);
 
     std::unique_ptr<host::QtRuntime> _runtime;
     std::unique_ptr<host::MediaEngine> _engine;
@@ -62,6 +69,7 @@ private:
     std::shared_ptr<host::InputSources> _inputs;
     std::shared_ptr<host::ResourceShelf<resource::IOutputCtrlMgr>> _outputs;
     std::unique_ptr<host::MediaFolder> _mediaFolder;
+    sigslot::scoped_connection _folderToEngine;
     std::shared_ptr<host::RenderFacade> _renderer;
     std::shared_ptr<host::Assistant> _assistant;
     // Redraws the stage picture while a tern controller watches it.

@@ -1,6 +1,7 @@
 #include "serveroptions.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <QCommandLineParser>
 #include <QHostAddress>
@@ -68,10 +69,14 @@ std::optional<ServerOptions> parseServerOptions(const QStringList& arguments, in
     const QCommandLineOption console(
         "console", "Read show-editing commands from standard input (on when it is a terminal).");
     parser.addOption(console);
+    const QCommandLineOption headless(
+        "headless",
+        "Open no preview window of the stage and use no display (also so without DISPLAY or "
+        "WAYLAND_DISPLAY, or with CI set).");
     const QCommandLineOption logLevel(
         "log-level", "trace, debug, info, warn, err, critical or off.", "LEVEL", "info");
     parser.addOptions({project, media, settings, tcpPort, udpPort, listen, broadcast, secondary,
-                       rpcPort, primary, logLevel});
+                       rpcPort, primary, headless, logLevel});
 
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "vireo-server: %s\n\n%s", qPrintable(parser.errorText()),
@@ -95,6 +100,7 @@ std::optional<ServerOptions> parseServerOptions(const QStringList& arguments, in
     options.broadcastAddress = parser.value(broadcast);
     options.secondary = parser.isSet(secondary);
     options.console = parser.isSet(console);
+    options.headless = parser.isSet(headless);
 
     // The first problem found is reported.
     QString problem;
@@ -148,6 +154,17 @@ std::optional<ServerOptions> parseServerOptions(const QStringList& arguments, in
     }
     options.logLevel = *level;
     return options;
+}
+
+bool wantsPreview(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--headless") == 0) {
+            return false;
+        }
+    }
+    const bool display =
+        !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return display && qEnvironmentVariableIsEmpty("CI");
 }
 
 }  // namespace vireo::server

@@ -27,11 +27,18 @@ struct ServerOptions {
     uint16_t primaryPort = 0;
     // Read show-editing commands from standard input (also on when it is a terminal).
     bool console = false;
+    // Open no preview window of the stage.
+    bool headless = false;
     spdlog::level::level_enum logLevel = spdlog::level::info;
 };
 
 // Parses the command line; prints help, version or the error itself and
 // returns no value when the program should exit (with *exitCode).
 std::optional<ServerOptions> parseServerOptions(const QStringList& arguments, int* exitCode);
+
+// Before the application exists, which must know whether to reach a display: the preview
+// window opens unless the command line says --headless, no display is named (DISPLAY or
+// WAYLAND_DISPLAY) or CI is set.
+bool wantsPreview(int argc, char* argv[]);
 
 }  // namespace vireo::server

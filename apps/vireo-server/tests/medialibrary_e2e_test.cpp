@@ -141,6 +141,17 @@ TEST_F(MediaLibraryOverTcp, ANetworkMediaJoinsTheProgramOnStageAndBecomesItsThum
     EXPECT_EQ(QImage(QString::fromStdString(thumbnail), "JPG").size(), QSize(128, 64));
 }
 
+// A picture of the folder can be put on a layer, as the show's own resources can; a file
+// that is neither picture nor clip cannot.
+TEST_F(MediaLibraryOverTcp, ALayerCanShowAPictureOfTheFolder) {
+    const CtlResult picture = runCtl(server.ports().tcp, "replace 0 20001");
+    EXPECT_EQ(picture.exitCode, 0) << picture.output;
+    EXPECT_NE(picture.output.find("media-replaced success=yes"), std::string::npos)
+        << picture.output;
+    const CtlResult notes = runCtl(server.ports().tcp, "replace 0 20002");
+    EXPECT_NE(notes.output.find("media-replaced success=no"), std::string::npos) << notes.output;
+}
+
 // The show's own resources are listed too, so that a controller finds what `replace` takes:
 // live inputs among the inputs (after the library), the rest in the library, under "Show".
 TEST(MediaLibraryOfTheShow, TheShowsResourcesAreListedBesideTheFolder) {

@@ -131,6 +131,11 @@ TEST(ProgramResources, AddedMediaAndThumbnailsComeFromResources) {
                            orla::mediadispatch::kOriginStage);
     ASSERT_TRUE(camera);
     EXPECT_EQ(camera->kind(), orla::mediadispatch::kProgramMediaLiveInput);
+    // A resource of a kind no layer shows is refused.
+    ASSERT_TRUE(library->add({7003, "Notes", resource::kResourceUnknown, {}, {}}));
+    EXPECT_EQ(dispatch->addMedia(program, orla::mediadispatch::kStageMode, library->resource(7003),
+                                 orla::mediadispatch::kOriginStage),
+              nullptr);
 
     EXPECT_EQ(dispatch->programResource(orla::mediadispatch::kProgramThumbnailResource, program),
               library->resource(7002));

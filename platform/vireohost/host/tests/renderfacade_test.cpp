@@ -4,10 +4,13 @@
 #include <utility>
 
 #include <QImage>
+#include <QPainter>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <tkspdlog/testing/logcapture.h>
 #include <vireohost/globalctrl.h>
+#include <vireohost/medialibrary.h>
 #include <vireohost/renderfacade.h>
 
 #include "engineshow.h"
@@ -21,6 +24,18 @@ using testing::Show;
 int brightnessAt(const vireo::render::StagePicture& picture, int x, int y) {
     const uint8_t* pixel = &picture.pixels[static_cast<std::size_t>(y) * picture.stride + x * 4];
     return pixel[0] + pixel[1] + pixel[2];
+}
+
+QColor colourAt(const vireo::render::StagePicture& picture, int x, int y) {
+    const uint8_t* pixel = &picture.pixels[static_cast<std::size_t>(y) * picture.stride + x * 4];
+    return QColor(pixel[0], pixel[1], pixel[2]);
+}
+
+bool isRed(const QColor& c) {
+    return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+}
+bool isBlue(const QColor& c) {
+    return c.red() < 60 && c.green() < 60 && c.blue() > 200;
 }
 
 class RenderFacadeTest : public ::testing::Test {
@@ -40,7 +55,8 @@ protected:
 
     TK::testing::LogCapture log;
     Show show;
-    RenderFacade facade{show.engine};
+    std::shared_ptr<MediaLibrary> library = std::make_shared<MediaLibrary>();
+    RenderFacade facade{show.engine, library};
 };
 
 // The stage program's patches are drawn over black; the master brightness dims them, the
@@ -78,17 +94,112 @@ TEST_F(RenderFacadeTest, DrawsTheStageAsTheGlobalOutputShowsIt) {
     EXPECT_EQ(brightnessAt(pattern, 1910, 500), 0);      // black bar last
 }
 
-// Only a watched stage is drawn again: the first drawing, then while grabs come.
+// Only a watched stage is drawn again: the first drawing, then while grabs come. Each drawing
+// is announced.
 TEST_F(RenderFacadeTest, AnUnwatchedStageIsNotRedrawn) {
+    int drawings = 0;
+    const sigslot::scoped_connection counting = facade.redrawn.connect([&] { ++drawings; });
     facade.redrawIfWatched();
+    EXPECT_EQ(drawings, 1);
     vireo::render::StagePicture picture;
     ASSERT_TRUE(facade.grabStage(picture));
     EXPECT_GT(brightnessAt(picture, 1000, 600), 0);
     // Grabbed just now: the block screen shows at the next turn.
     changeGlobal([](auto& s) { s.ftb = true; });
     facade.redrawIfWatched();
+    EXPECT_EQ(drawings, 2);
     ASSERT_TRUE(facade.grabStage(picture));
     EXPECT_EQ(brightnessAt(picture, 1000, 600), 0);
+}
+
+// A patch shows the small thumbnail of its media's resource, stretched over it; a patch whose
+// resource has no picture (its file is gone, or the library does not have it) shows its
+// colour, as every patch does for a facade without a library.
+TEST_F(RenderFacadeTest, EachPatchShowsItsMediasThumbnailOrItsColour) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Red on the left, blue on the right, to see it is not mirrored or turned.
+    QImage halves(256, 128, QImage::Format_RGB32);
+    QPainter painter(&halves);
+    painter.fillRect(0, 0, 128, 128, Qt::red);
+    painter.fillRect(128, 0, 128, 128, Qt::blue);
+    painter.end();
+    const QString picturePath = folder.filePath("halves.png");
+    ASSERT_TRUE(halves.save(picturePath, "PNG"));
+
+    const struct {
+        const char* what;
+        uint64_t resourceId;
+        // Empty: the library does not have the resource.
+        QString path;
+        bool pictured;
+    } cases[] = {
+        {"picture", 9001, picturePath, true},
+        {"file gone", 9002, folder.filePath("gone.png"), false},
+        {"not in the library", 9003, {}, false},
+    };
+    const int top = 100;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        ResourceSpec spec;
+        spec.id = c.resourceId;
+        spec.name = c.what;
+        spec.kind = orla::mediadispatch::kProgramMediaImage;
+        ASSERT_TRUE(show.engine.addResource(spec));
+        if (!c.path.isEmpty()) {
+            ASSERT_TRUE(library->add(
+                {c.resourceId, c.what, resource::kResourceImage, {}, c.path.toStdString()}));
+        }
+        LayerSpec layer = testing::layer(c.what, orla::mediadispatch::kProgramMediaImage);
+        layer.x = 100.0f + 600.0f * i;
+        layer.y = top;
+        layer.width = 400.0f;
+        layer.height = 200.0f;
+        layer.resourceId = c.resourceId;
+        ASSERT_NE(show.engine.addLayer(show.opening, layer), 0u) << c.what;
+    }
+
+    const auto picture = drawn();
+    RenderFacade colours(show.engine);
+    colours.redraw();
+    vireo::render::StagePicture plain;
+    ASSERT_TRUE(colours.grabStage(plain));
+    // Below the name, left and right of the middle.
+    const int y = top + 120;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const int left = 100 + 600 * static_cast<int>(i) + 100;
+        const int right = left + 200;
+        if (c.pictured) {
+            EXPECT_TRUE(isRed(colourAt(picture, left, y))) << c.what;
+            EXPECT_TRUE(isBlue(colourAt(picture, right, y))) << c.what;
+        } else {
+            EXPECT_EQ(colourAt(picture, left, y), colourAt(plain, left, y)) << c.what;
+            EXPECT_EQ(colourAt(picture, right, y), colourAt(plain, right, y)) << c.what;
+        }
+        // Without a library the patch has a plain colour.
+        EXPECT_FALSE(isRed(colourAt(plain, left, y))) << c.what;
+        EXPECT_EQ(colourAt(plain, left, y), colourAt(plain, right, y)) << c.what;
+    }
+}
+
+// The patch's name is written white in its top left corner; no patch colour is that light.
+TEST_F(RenderFacadeTest, APatchCarriesItsName) {
+    const auto picture = drawn();
+    const auto whiteIn = [&picture](int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const QColor c = colourAt(picture, x, y);
+                count += c.red() > 220 && c.green() > 220 && c.blue() > 220;
+            }
+        }
+        return count;
+    };
+    // The logo fills the output: "Logo" is at the stage's top left, inside the frame.
+    EXPECT_GT(whiteIn(8, 8, 120, 60), 20);
+    // Elsewhere in the patch there is no writing.
+    EXPECT_EQ(whiteIn(1000, 500, 1112, 552), 0);
 }
 
 TEST_F(RenderFacadeTest, ThePlaceholderIsOneSquarePicture) {

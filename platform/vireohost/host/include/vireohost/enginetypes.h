@@ -4,7 +4,10 @@
 #include <functional>
 #include <string>
 
+#include <optional>
+
 #include <orla/mediadispatch/iprogram.h>
+#include <vireo/resource/iresource.h>
 
 namespace vireo::host {
 
@@ -63,6 +66,11 @@ struct LayerSpec : MediaSpec {
 struct ResourceSpec : MediaSpec {
     uint64_t id = 0;
 };
+
+// A resource of one of the host's keepers as the engine's library takes it: its kind made the
+// kind of layer that shows it (a live input or network media shows as a live input, audio as a
+// clip), its duration from its facts. Nothing for a kind no layer shows.
+std::optional<ResourceSpec> engineResourceOf(const vireo::resource::IResource& resource);
 
 namespace detail {
 class EngineCore;

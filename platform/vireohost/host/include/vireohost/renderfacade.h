@@ -4,16 +4,19 @@
 #include <string>
 
 #include <vireo/render/irenderfacade.h>
+#include <vireo/resource/iresource.h>
+#include <sigslot/signal.hpp>
 
 namespace vireo::host {
 
 class MediaEngine;
 
 // Draws the stage of the engine's current program into a 1920 x 1080 picture: each output
-// patch of the stage copy at its place, in level order, turned by its rotation, filled with a
-// colour of its own and framed; dimmed by the master brightness; black under the block
-// screen; a test pattern while the test screen is on. Patches carry no names or media
-// pictures yet.
+// patch of the stage copy at its place, in level order, turned by its rotation, showing the
+// small thumbnail of the resource its media comes from (a colour of its own when there is
+// none), its name and a frame; dimmed by the master brightness; black under the block screen;
+// a test pattern while the test screen is on. Names need fonts, so a QGuiApplication must
+// exist (a platform without a display will do).
 //
 // redraw() runs on the host thread; grabStage hands out a copy of the last drawing from any
 // thread, never the engine's live state. The placeholder image is drawn once into the user's
@@ -23,7 +26,10 @@ public:
     static constexpr int kStageWidth = 1920;
     static constexpr int kStageHeight = 1080;
 
-    explicit RenderFacade(const MediaEngine& engine);
+    // Thumbnails come from `pictures` (the media library); without it every patch shows its
+    // colour.
+    explicit RenderFacade(const MediaEngine& engine,
+                          std::shared_ptr<const vireo::resource::IResourceSource> pictures = {});
     ~RenderFacade() override;
 
     std::string placeholderImagePath() const override;
@@ -34,6 +40,10 @@ public:
     // Host thread, from a timer: redraws while someone grabs the stage (a grab within the last
     // second) and until there is a first drawing; an unwatched stage costs nothing.
     void redrawIfWatched();
+
+    // Emitted on the host thread after each drawing. A slot that grabs the stage keeps it
+    // watched, and so drawn again at the next turn.
+    sigslot::signal<> redrawn;
 
 private:
     struct Impl;

@@ -1,7 +1,5 @@
 #include <vireohost/programdispatch.h>
 
-#include <algorithm>
-
 #include <tkspdlog/tklog.h>
 
 #include "engine/enginecore.h"
@@ -202,24 +200,6 @@ void ProgramDispatch::removeAllMedias(uint64_t programId, int32_t editingMode, i
     }
 }
 
-namespace {
-
-int32_t layerKindOf(int32_t resourceKind) {
-    switch (resourceKind) {
-        case vireo::resource::kResourceImage:
-            return orla::mediadispatch::kProgramMediaImage;
-        case vireo::resource::kResourcePresentation:
-            return orla::mediadispatch::kProgramMediaPresentation;
-        case vireo::resource::kResourceLiveInput:
-        case vireo::resource::kResourceNetworkMedia:
-            return orla::mediadispatch::kProgramMediaLiveInput;
-        default:
-            return orla::mediadispatch::kProgramMediaVideo;
-    }
-}
-
-}  // namespace
-
 std::shared_ptr<IProgramMedia> ProgramDispatch::addMedia(
     uint64_t programId, int32_t editingMode,
     const std::shared_ptr<vireo::resource::IResource>& resource, int32_t origin) {
@@ -230,14 +210,13 @@ std::shared_ptr<IProgramMedia> ProgramDispatch::addMedia(
         TK_WARN("addMedia: no resource to add to program {} (origin {})", programId, origin);
         return nullptr;
     }
-    ResourceSpec spec;
-    spec.id = resource->id();
-    spec.name = resource->name();
-    spec.kind = layerKindOf(resource->kind());
-    if (const auto meta = resource->meta()) {
-        spec.durationMs = static_cast<int64_t>(std::max(meta->duration(), 0.0) * 1000.0);
+    const auto spec = engineResourceOf(*resource);
+    if (!spec) {
+        TK_WARN("addMedia: resource '{}' ({}) is of kind {}, which no layer shows",
+                resource->name(), resource->id(), resource->kind());
+        return nullptr;
     }
-    const uint64_t programMediaId = _core->addResourceLayer(programId, spec);
+    const uint64_t programMediaId = _core->addResourceLayer(programId, *spec);
     return programMediaId ? _core->findProgramMedia(programMediaId, editingMode) : nullptr;
 }
 

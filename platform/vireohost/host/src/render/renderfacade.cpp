@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <utility>
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,8 @@
 #include <vireohost/outputlayoutmgr.h>
 #include <vireohost/programdispatch.h>
 
+#include "render/patchpainter.h"
+
 namespace vireo::host {
 
 namespace {
@@ -31,12 +34,31 @@ QColor colourOf(int level) {
 }
 
 void drawTestPattern(QPainter& painter, const QRect& area) {
-    const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green,
-                           Qt::magenta, Qt::red, Qt::blue, Qt::black};
+    const QColor bars[] = {Qt::white,   Qt::yellow, Qt::cyan, Qt::green,
+                           Qt::magenta, Qt::red,    Qt::blue, Qt::black};
     const int width = area.width() / 8;
     for (int i = 0; i < 8; ++i) {
         painter.fillRect(QRect(i * width, 0, width, area.height()), bars[i]);
     }
+}
+
+// A copy of the resource's small thumbnail (RGBA, as the player library hands it out); null
+// when the resource is unknown or has none.
+QImage thumbnailOf(const vireo::resource::IResourceSource* pictures, uint64_t resourceId) {
+    const auto resource = pictures && resourceId ? pictures->resource(resourceId) : nullptr;
+    const auto meta = resource ? resource->meta() : nullptr;
+    if (!meta) {
+        return {};
+    }
+    const vx::cutils::STSize size = meta->thumbInfo();
+    const vx::mediacore::IFrame* frame = meta->thumbFrame();
+    if (!frame || !frame->data()[0] || size.width <= 0 || size.height <= 0 ||
+        frame->linesize()[0] < size.width * 4) {
+        return {};
+    }
+    return QImage(frame->data()[0], size.width, size.height, frame->linesize()[0],
+                  QImage::Format_RGBA8888)
+        .copy();
 }
 
 // A grey square crossed by two lines: the picture of a media that has none.
@@ -66,9 +88,22 @@ QString drawPlaceholder() {
 }  // namespace
 
 struct RenderFacade::Impl {
-    explicit Impl(const MediaEngine& e) : engine(e) {}
+    Impl(const MediaEngine& e, std::shared_ptr<const vireo::resource::IResourceSource> p)
+        : engine(e), pictures(std::move(p)) {}
+
+    // What the patch of the program shows: its media's thumbnail, colour and name.
+    detail::PatchLook lookOf(const orla::mediadispatch::IProgram& program,
+                             const orla::mediaoutput::IOutputPatch& patch) const {
+        const auto programMedia = program.programMedia(patch.programMediaId());
+        if (!programMedia) {
+            return {{}, colourOf(patch.level()), {}};
+        }
+        return {thumbnailOf(pictures.get(), programMedia->resourceId()), colourOf(patch.level()),
+                QString::fromStdString(programMedia->name())};
+    }
 
     const MediaEngine& engine;
+    const std::shared_ptr<const vireo::resource::IResourceSource> pictures;
     // The last drawing, handed out by copy.
     mutable std::mutex mutex;
     QImage stage;
@@ -78,7 +113,9 @@ struct RenderFacade::Impl {
     mutable std::string placeholder;
 };
 
-RenderFacade::RenderFacade(const MediaEngine& engine) : _impl(std::make_unique<Impl>(engine)) {}
+RenderFacade::RenderFacade(const MediaEngine& engine,
+                           std::shared_ptr<const vireo::resource::IResourceSource> pictures)
+    : _impl(std::make_unique<Impl>(engine, std::move(pictures))) {}
 
 RenderFacade::~RenderFacade() = default;
 
@@ -131,16 +168,14 @@ void RenderFacade::redraw() {
         // Lowest level first, so higher ones cover it.
         std::stable_sort(patches.begin(), patches.end(),
                          [](const auto& a, const auto& b) { return a->level() < b->level(); });
-        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         for (const auto& patch : patches) {
             const auto g = patch->geometry();
             painter.save();
             painter.translate(g.x + g.width / 2, g.y + g.height / 2);
             painter.rotate(g.rotation);
-            const QRectF area(-g.width / 2, -g.height / 2, g.width, g.height);
-            painter.fillRect(area, colourOf(patch->level()));
-            painter.setPen(QPen(Qt::white, 4));
-            painter.drawRect(area);
+            detail::paintPatch(painter, QRectF(-g.width / 2, -g.height / 2, g.width, g.height),
+                               _impl->lookOf(*program, *patch));
             painter.restore();
         }
         // The master brightness dims everything below full.
@@ -150,8 +185,11 @@ void RenderFacade::redraw() {
         }
     }
     painter.end();
-    const std::lock_guard lock(_impl->mutex);
-    _impl->stage = std::move(stage);
+    {
+        const std::lock_guard lock(_impl->mutex);
+        _impl->stage = std::move(stage);
+    }
+    redrawn();
 }
 
 }  // namespace vireo::host
