@@ -9,6 +9,7 @@
 
 #include <tkspdlog/spdlogapplication.h>
 #include <tkspdlog/tklog.h>
+#include <vireohost/headlessplatform.h>
 #include <vireohost/mediaengine.h>
 
 #include "mediaserver.h"
@@ -20,9 +21,8 @@
 int main(int argc, char* argv[]) {
     const bool preview = vireo::server::wantsPreview(argc, argv);
     if (!preview) {
-        // The stage picture's fonts need a GUI application, but no display. Qt's "minimal"
-        // platform with fonts, as "offscreen" leaves its screen behind at exit.
-        qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
+        // The stage picture's fonts need a GUI application, but no display.
+        vireo::host::chooseHeadlessPlatform(true);
     }
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vireo-server"));

@@ -47,10 +47,10 @@ void StagePreview::fetchStage() {
 void StagePreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    if (_picture.pixels.empty()) {
+    if (!_picture.pixels) {
         return;
     }
-    const QImage stage(_picture.pixels.data(), _picture.width, _picture.height, _picture.stride,
+    const QImage stage(_picture.pixels->data(), _picture.width, _picture.height, _picture.stride,
                        QImage::Format_RGBA8888);
     // The largest 16:9 area the window holds, in its middle.
     const QSize fitted = stage.size().scaled(size(), Qt::KeepAspectRatio);

@@ -22,12 +22,14 @@ using testing::Show;
 
 // Red + green + blue of the pixel at (x, y).
 int brightnessAt(const vireo::render::StagePicture& picture, int x, int y) {
-    const uint8_t* pixel = &picture.pixels[static_cast<std::size_t>(y) * picture.stride + x * 4];
+    const uint8_t* pixel =
+        &picture.pixels->at(static_cast<std::size_t>(y) * picture.stride + x * 4);
     return pixel[0] + pixel[1] + pixel[2];
 }
 
 QColor colourAt(const vireo::render::StagePicture& picture, int x, int y) {
-    const uint8_t* pixel = &picture.pixels[static_cast<std::size_t>(y) * picture.stride + x * 4];
+    const uint8_t* pixel =
+        &picture.pixels->at(static_cast<std::size_t>(y) * picture.stride + x * 4);
     return QColor(pixel[0], pixel[1], pixel[2]);
 }
 
@@ -69,7 +71,7 @@ TEST_F(RenderFacadeTest, DrawsTheStageAsTheGlobalOutputShowsIt) {
     ASSERT_EQ(full.width, 1920);
     ASSERT_EQ(full.height, 1080);
     ASSERT_EQ(full.stride, 1920 * 4);
-    ASSERT_EQ(full.pixels.size(), 1920u * 1080u * 4u);
+    ASSERT_EQ(full.pixels->size(), 1920u * 1080u * 4u);
     // The logo fills the output; inside its frame the patch's colour shows.
     const int lit = brightnessAt(full, 1000, 600);
     EXPECT_GT(lit, 200);
@@ -84,6 +86,8 @@ TEST_F(RenderFacadeTest, DrawsTheStageAsTheGlobalOutputShowsIt) {
     for (const auto& [x, y] : {std::pair{1000, 600}, std::pair{5, 5}, std::pair{1915, 1075}}) {
         EXPECT_EQ(brightnessAt(blocked, x, y), 0) << x << "," << y;
     }
+    // A picture handed out stays as it was drawn: later drawings go to buffers of their own.
+    EXPECT_EQ(brightnessAt(full, 1000, 600), lit);
 
     changeGlobal([](auto& s) {
         s.ftb = false;

@@ -38,7 +38,7 @@ struct DrawnStage {
     RgbaPixels crop() const {
         vireo::render::StagePicture picture;
         renderer->grabStage(picture);
-        const QImage stage(picture.pixels.data(), picture.width, picture.height, picture.stride,
+        const QImage stage(picture.pixels->data(), picture.width, picture.height, picture.stride,
                            QImage::Format_RGBA8888);
         const QImage part = stage.copy(kStageCrop);
         RgbaPixels pixels{part.width(), part.height(), {}};
@@ -78,7 +78,7 @@ void BM_StagePicture_Grab(benchmark::State& state) {
     for (auto _ : state) {
         vireo::render::StagePicture picture;
         stage.renderer->grabStage(picture);
-        benchmark::DoNotOptimize(picture.pixels.data());
+        benchmark::DoNotOptimize(picture.pixels->data());
     }
 }
 BENCHMARK(BM_StagePicture_Grab)->Unit(benchmark::kMillisecond)->UseRealTime();

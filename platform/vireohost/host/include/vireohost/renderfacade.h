@@ -18,8 +18,9 @@ class MediaEngine;
 // a test pattern while the test screen is on. Names need fonts, so a QGuiApplication must
 // exist (a platform without a display will do).
 //
-// redraw() runs on the host thread; grabStage hands out a copy of the last drawing from any
-// thread, never the engine's live state. The placeholder image is drawn once into the user's
+// redraw() runs on the host thread and draws into a buffer of its own; grabStage shares the
+// last finished drawing, from any thread, without copying it, and never the engine's live
+// state. The placeholder image is drawn once into the user's
 // cache folder.
 class RenderFacade final : public vireo::render::IRenderFacade {
 public:

@@ -25,6 +25,8 @@ namespace vireo::host {
 
 namespace {
 
+constexpr int kStageStride = RenderFacade::kStageWidth * 4;
+
 constexpr int kPlaceholderSize = 256;
 constexpr auto kWatchedFor = std::chrono::seconds(1);
 
@@ -104,9 +106,10 @@ struct RenderFacade::Impl {
 
     const MediaEngine& engine;
     const std::shared_ptr<const vireo::resource::IResourceSource> pictures;
-    // The last drawing, handed out by copy.
+    // The last drawing, shared with whoever grabbed it and replaced, never changed, by the
+    // next one.
     mutable std::mutex mutex;
-    QImage stage;
+    std::shared_ptr<const std::vector<uint8_t>> stage;
     // When grabStage last handed out a drawing.
     mutable std::atomic<std::chrono::steady_clock::time_point> lastGrab{};
     mutable std::once_flag placeholderOnce;
@@ -127,14 +130,13 @@ std::string RenderFacade::placeholderImagePath() const {
 
 bool RenderFacade::grabStage(vireo::render::StagePicture& out) const {
     const std::lock_guard lock(_impl->mutex);
-    const QImage& stage = _impl->stage;
-    if (stage.isNull()) {
+    if (!_impl->stage) {
         return false;
     }
-    out.width = stage.width();
-    out.height = stage.height();
-    out.stride = static_cast<int32_t>(stage.bytesPerLine());
-    out.pixels.assign(stage.constBits(), stage.constBits() + stage.sizeInBytes());
+    out.width = kStageWidth;
+    out.height = kStageHeight;
+    out.stride = kStageStride;
+    out.pixels = _impl->stage;
     _impl->lastGrab = std::chrono::steady_clock::now();
     return true;
 }
@@ -143,7 +145,7 @@ void RenderFacade::redrawIfWatched() {
     bool drawn = false;
     {
         const std::lock_guard lock(_impl->mutex);
-        drawn = !_impl->stage.isNull();
+        drawn = _impl->stage != nullptr;
     }
     if (!drawn || std::chrono::steady_clock::now() - _impl->lastGrab.load() < kWatchedFor) {
         redraw();
@@ -151,7 +153,10 @@ void RenderFacade::redrawIfWatched() {
 }
 
 void RenderFacade::redraw() {
-    QImage stage(kStageWidth, kStageHeight, QImage::Format_RGBA8888);
+    // Drawn straight into the buffer that is then handed out.
+    auto pixels = std::make_shared<std::vector<uint8_t>>(static_cast<std::size_t>(kStageStride) *
+                                                         kStageHeight);
+    QImage stage(pixels->data(), kStageWidth, kStageHeight, kStageStride, QImage::Format_RGBA8888);
     stage.fill(Qt::black);
     orla::mediaoutput::GlobalOutputState global;
     _impl->engine.globalCtrl()->getGlobalState(global);
@@ -187,7 +192,7 @@ void RenderFacade::redraw() {
     painter.end();
     {
         const std::lock_guard lock(_impl->mutex);
-        _impl->stage = std::move(stage);
+        _impl->stage = std::move(pixels);
     }
     redrawn();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,9 @@ struct StagePicture {
     int32_t height = 0;
     // Bytes from one row to the next.
     int32_t stride = 0;
-    // RGBA, 8 bits a channel.
-    std::vector<uint8_t> pixels;
+    // RGBA, 8 bits a channel; at least stride x height bytes. Shared with the renderer, which
+    // never changes a drawing it handed out, so a grab copies nothing.
+    std::shared_ptr<const std::vector<uint8_t>> pixels;
 };
 
 // What the renderer offers beside drawing: the stage picture and the image shown for media

@@ -28,12 +28,12 @@ RgbaRows cropOf(const vireo::render::StagePicture& picture) {
     const int32_t height = std::min(kCropHeight, picture.height - kCropY);
     const std::size_t needed =
         static_cast<std::size_t>(picture.stride) * static_cast<std::size_t>(picture.height);
-    if (width <= 0 || height <= 0 || picture.stride < picture.width * 4 ||
-        picture.pixels.size() < needed) {
+    if (width <= 0 || height <= 0 || picture.stride < picture.width * 4 || !picture.pixels ||
+        picture.pixels->size() < needed) {
         return {};
     }
     const uint8_t* first =
-        picture.pixels.data() + static_cast<std::ptrdiff_t>(kCropY) * picture.stride + kCropX * 4;
+        picture.pixels->data() + static_cast<std::ptrdiff_t>(kCropY) * picture.stride + kCropX * 4;
     return {first, width, height, picture.stride};
 }
 

@@ -29,13 +29,7 @@ std::string jpegOf(const QImage& image) {
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
-    // JPEG has no alpha. The writer copies packed RGB rows straight through but takes every
-    // other format a row at a time through two conversions, which costs more than the
-    // compression itself.
-    const QImage rgb = image.format() == QImage::Format_RGBA8888
-                           ? image.convertToFormat(QImage::Format_RGB888)
-                           : image;
-    if (!rgb.save(&buffer, "JPG")) {
+    if (!image.save(&buffer, "JPG")) {
         TK_WARN("JPEG encoding of a {}x{} picture failed", image.width(), image.height());
         return {};
     }

@@ -41,16 +41,18 @@ public:
         out.width = _width;
         out.height = _height;
         out.stride = _width * 4 + 8;
-        out.pixels.assign(static_cast<std::size_t>(out.stride) * _height, 0);
+        auto pixels =
+            std::make_shared<std::vector<uint8_t>>(static_cast<std::size_t>(out.stride) * _height);
         for (int32_t y = 0; y < _height; ++y) {
             for (int32_t x = 0; x < _width; ++x) {
                 const bool inCrop = x >= 21 && x < 821 && y >= 21 && y < 421;
-                uint8_t* pixel = &out.pixels[static_cast<std::size_t>(y) * out.stride + x * 4];
+                uint8_t* pixel = &(*pixels)[static_cast<std::size_t>(y) * out.stride + x * 4];
                 pixel[0] = inCrop ? 255 : 0;
                 pixel[2] = inCrop ? 0 : 255;
                 pixel[3] = 255;
             }
         }
+        out.pixels = std::move(pixels);
         return true;
     }
     mutable std::atomic<int> asked{0};
