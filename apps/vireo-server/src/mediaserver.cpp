@@ -152,26 +152,27 @@ bool MediaServer::start(const ServerOptions& options) {
 
 bool MediaServer::startResources(const ServerOptions& options) {
     _library = std::make_shared<host::MediaLibrary>();
-    // The stage shows the library's thumbnails.
-    _renderer = std::make_shared<host::RenderFacade>(*_engine, _library);
+    _inputs = std::make_shared<host::InputSources>();
+    _outputs = std::make_shared<host::OutputSources>();
+    // The pictures a layer shows, on the stage and as its program's thumbnail, are those of
+    // the library's files and of the inputs (network media among them).
+    const host::ResourceFinder pictures =
+        [library = std::weak_ptr(_library),
+         inputs = std::weak_ptr(_inputs)](uint64_t id) -> std::shared_ptr<resource::IResource> {
+        const auto fromLibrary = library.lock();
+        if (auto found = fromLibrary ? fromLibrary->resource(id) : nullptr) {
+            return found;
+        }
+        const auto fromInputs = inputs.lock();
+        return fromInputs ? fromInputs->resource(id) : nullptr;
+    };
+    _engine->programDispatch()->setResourceFinder(pictures);
+    _renderer = std::make_shared<host::RenderFacade>(*_engine, pictures);
     _redrawTimer = std::make_unique<QTimer>();
     QObject::connect(_redrawTimer.get(), &QTimer::timeout,
                      [renderer = _renderer.get()] { renderer->redrawIfWatched(); });
     _redrawTimer->start(kRedrawMs);
     _assistant = std::make_shared<host::Assistant>();
-    _inputs = std::make_shared<host::InputSources>();
-    _outputs = std::make_shared<host::OutputSources>();
-    // A program's thumbnail is a resource of the library or the inputs.
-    _engine->programDispatch()->setResourceFinder(
-        [library = std::weak_ptr(_library),
-         inputs = std::weak_ptr(_inputs)](uint64_t id) -> std::shared_ptr<resource::IResource> {
-            const auto fromLibrary = library.lock();
-            if (auto found = fromLibrary ? fromLibrary->resource(id) : nullptr) {
-                return found;
-            }
-            const auto fromInputs = inputs.lock();
-            return fromInputs ? fromInputs->resource(id) : nullptr;
-        });
     // The show's resources first, so that a controller can list what `replace` takes: live
     // inputs among the inputs, the rest in the library.
     for (const host::ResourceSpec& spec : _engine->resources()) {

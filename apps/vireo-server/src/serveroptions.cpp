@@ -69,6 +69,8 @@ std::optional<ServerOptions> parseServerOptions(const QStringList& arguments, in
     const QCommandLineOption console(
         "console", "Read show-editing commands from standard input (on when it is a terminal).");
     parser.addOption(console);
+    // Read before the application exists (wantsPreview); listed here for --help and so that
+    // the parser accepts it.
     const QCommandLineOption headless(
         "headless",
         "Open no preview window of the stage and use no display (also so without DISPLAY or "
@@ -100,7 +102,6 @@ std::optional<ServerOptions> parseServerOptions(const QStringList& arguments, in
     options.broadcastAddress = parser.value(broadcast);
     options.secondary = parser.isSet(secondary);
     options.console = parser.isSet(console);
-    options.headless = parser.isSet(headless);
 
     // The first problem found is reported.
     QString problem;

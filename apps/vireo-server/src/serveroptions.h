@@ -27,8 +27,6 @@ struct ServerOptions {
     uint16_t primaryPort = 0;
     // Read show-editing commands from standard input (also on when it is a terminal).
     bool console = false;
-    // Open no preview window of the stage.
-    bool headless = false;
     spdlog::level::level_enum logLevel = spdlog::level::info;
 };
 

@@ -58,7 +58,7 @@ protected:
     TK::testing::LogCapture log;
     Show show;
     std::shared_ptr<MediaLibrary> library = std::make_shared<MediaLibrary>();
-    RenderFacade facade{show.engine, library};
+    RenderFacade facade{show.engine, [this](uint64_t id) { return library->resource(id); }};
 };
 
 // The stage program's patches are drawn over black; the master brightness dims them, the

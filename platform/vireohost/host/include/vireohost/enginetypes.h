@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <optional>
@@ -66,6 +67,10 @@ struct LayerSpec : MediaSpec {
 struct ResourceSpec : MediaSpec {
     uint64_t id = 0;
 };
+
+// Finds the host's resources by id, in whichever of its keepers holds them: the engine itself
+// knows only their ids. Null for an unknown id.
+using ResourceFinder = std::function<std::shared_ptr<vireo::resource::IResource>(uint64_t)>;
 
 // A resource of one of the host's keepers as the engine's library takes it: its kind made the
 // kind of layer that shows it (a live input or network media shows as a live input, audio as a

@@ -95,8 +95,6 @@ public:
     std::shared_ptr<vireo::resource::IResource> programResource(int32_t requestKind,
                                                                 uint64_t programId) const override;
 
-    // Finds the host's resources by id: the engine knows only their ids.
-    using ResourceFinder = std::function<std::shared_ptr<vireo::resource::IResource>(uint64_t)>;
     void setResourceFinder(ResourceFinder finder);
 
     // (id of the mode's new current program, 0 when there is none; editing mode)

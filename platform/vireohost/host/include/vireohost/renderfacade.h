@@ -5,6 +5,7 @@
 
 #include <vireo/render/irenderfacade.h>
 #include <vireo/resource/iresource.h>
+#include <vireohost/enginetypes.h>
 #include <sigslot/signal.hpp>
 
 namespace vireo::host {
@@ -27,10 +28,9 @@ public:
     static constexpr int kStageWidth = 1920;
     static constexpr int kStageHeight = 1080;
 
-    // Thumbnails come from `pictures` (the media library); without it every patch shows its
+    // Thumbnails come from the resources `pictures` finds; without it every patch shows its
     // colour.
-    explicit RenderFacade(const MediaEngine& engine,
-                          std::shared_ptr<const vireo::resource::IResourceSource> pictures = {});
+    explicit RenderFacade(const MediaEngine& engine, ResourceFinder pictures = {});
     ~RenderFacade() override;
 
     std::string placeholderImagePath() const override;

@@ -46,8 +46,8 @@ void drawTestPattern(QPainter& painter, const QRect& area) {
 
 // A copy of the resource's small thumbnail (RGBA, as the player library hands it out); null
 // when the resource is unknown or has none.
-QImage thumbnailOf(const vireo::resource::IResourceSource* pictures, uint64_t resourceId) {
-    const auto resource = pictures && resourceId ? pictures->resource(resourceId) : nullptr;
+QImage thumbnailOf(const ResourceFinder& pictures, uint64_t resourceId) {
+    const auto resource = pictures && resourceId ? pictures(resourceId) : nullptr;
     const auto meta = resource ? resource->meta() : nullptr;
     if (!meta) {
         return {};
@@ -90,8 +90,7 @@ QString drawPlaceholder() {
 }  // namespace
 
 struct RenderFacade::Impl {
-    Impl(const MediaEngine& e, std::shared_ptr<const vireo::resource::IResourceSource> p)
-        : engine(e), pictures(std::move(p)) {}
+    Impl(const MediaEngine& e, ResourceFinder p) : engine(e), pictures(std::move(p)) {}
 
     // What the patch of the program shows: its media's thumbnail, colour and name.
     detail::PatchLook lookOf(const orla::mediadispatch::IProgram& program,
@@ -100,12 +99,12 @@ struct RenderFacade::Impl {
         if (!programMedia) {
             return {{}, colourOf(patch.level()), {}};
         }
-        return {thumbnailOf(pictures.get(), programMedia->resourceId()), colourOf(patch.level()),
+        return {thumbnailOf(pictures, programMedia->resourceId()), colourOf(patch.level()),
                 QString::fromStdString(programMedia->name())};
     }
 
     const MediaEngine& engine;
-    const std::shared_ptr<const vireo::resource::IResourceSource> pictures;
+    const ResourceFinder pictures;
     // The last drawing, shared with whoever grabbed it and replaced, never changed, by the
     // next one.
     mutable std::mutex mutex;
@@ -116,8 +115,7 @@ struct RenderFacade::Impl {
     mutable std::string placeholder;
 };
 
-RenderFacade::RenderFacade(const MediaEngine& engine,
-                           std::shared_ptr<const vireo::resource::IResourceSource> pictures)
+RenderFacade::RenderFacade(const MediaEngine& engine, ResourceFinder pictures)
     : _impl(std::make_unique<Impl>(engine, std::move(pictures))) {}
 
 RenderFacade::~RenderFacade() = default;
