@@ -40,18 +40,33 @@ bool answered(ControlClient& client, uint16_t type, int timeoutMs = kAnswerTimeo
     return false;
 }
 
-TEST(Multimachine, ATernSwitchReachesTheSecondaryAndItsRestoreComesBack) {
+// Starts a primary taking remote calls and a secondary that joins it, with the secondary's TCP
+// channel open or closed in its settings.
+::testing::AssertionResult startJoined(ServerProcess& primary, ServerProcess& secondary,
+                                       bool secondaryTcpOpen = true) {
     const uint16_t rpcPort = freePort(SOCK_STREAM);
-    ASSERT_NE(rpcPort, 0);
-    ServerProcess primary;
-    ASSERT_TRUE(primary.start(projectJson(2), {"--rpc-port", std::to_string(rpcPort)}))
-        << primary.output();
-    ServerProcess secondary;
-    ASSERT_TRUE(secondary.start(
-        projectJson(2), {"--secondary", "--primary", "127.0.0.1:" + std::to_string(rpcPort)}))
-        << secondary.output();
+    if (rpcPort == 0) {
+        return ::testing::AssertionFailure() << "no free port for the remote calls";
+    }
+    if (!primary.start(projectJson(2), {"--rpc-port", std::to_string(rpcPort)})) {
+        return ::testing::AssertionFailure() << primary.output();
+    }
+    if (!secondary.start(projectJson(2),
+                         {"--secondary", "--primary", "127.0.0.1:" + std::to_string(rpcPort)},
+                         secondaryTcpOpen)) {
+        return ::testing::AssertionFailure() << secondary.output();
+    }
     // The primary knows the secondary once its first hello arrived.
-    ASSERT_TRUE(primary.waitForOutput("joined", 5s)) << primary.output();
+    if (!primary.waitForOutput("joined", 5s)) {
+        return ::testing::AssertionFailure() << primary.output();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Multimachine, ATernSwitchReachesTheSecondaryAndItsRestoreComesBack) {
+    ServerProcess primary;
+    ServerProcess secondary;
+    ASSERT_TRUE(startJoined(primary, secondary));
 
     ControlClient controller;
     ASSERT_TRUE(controller.connectTcp("127.0.0.1", primary.ports().tcp, kAnswerTimeoutMs))
@@ -83,17 +98,9 @@ constexpr double kTenPicturesSeconds = 1.5;
 // A secondary whose TCP channel is closed follows the primary's tern switch: it listens on the
 // tern port and streams the stage to its controllers, which vireo-ctl saves.
 TEST(Multimachine, ATernSwitchMakesTheSecondaryStreamTheStage) {
-    const uint16_t rpcPort = freePort(SOCK_STREAM);
-    ASSERT_NE(rpcPort, 0);
     ServerProcess primary;
-    ASSERT_TRUE(primary.start(projectJson(2), {"--rpc-port", std::to_string(rpcPort)}))
-        << primary.output();
     ServerProcess secondary;
-    ASSERT_TRUE(secondary.start(
-        projectJson(2), {"--secondary", "--primary", "127.0.0.1:" + std::to_string(rpcPort)},
-        false))
-        << secondary.output();
-    ASSERT_TRUE(primary.waitForOutput("joined", 5s)) << primary.output();
+    ASSERT_TRUE(startJoined(primary, secondary, false));
     ControlClient controller;
     ASSERT_TRUE(controller.connectTcp("127.0.0.1", primary.ports().tcp, kAnswerTimeoutMs))
         << controller.lastError();
