@@ -28,9 +28,11 @@ packages=(
   qttools5-dev-tools
   # a font for the names drawn on the stage picture
   fonts-dejavu-core
+  # the main window's desktop-wide shortcuts: X11's RECORD extension and key symbols
+  libxcb-record0-dev libxcb-keysyms1-dev
   # test tools; Xvfb gives the preview window a display (its test, the docs' screenshot), xwininfo
-  # finds the window there
-  socat xvfb x11-utils
+  # finds the window there, xdotool types the desktop-wide shortcuts
+  socat xvfb x11-utils xdotool
 )
 
 missing=()
