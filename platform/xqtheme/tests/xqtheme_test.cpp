@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QMainWindow>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -216,6 +219,47 @@ TEST(Theme, ApplicationSheet_JoinsThemesInOrder_DestroyedThemeLeaves) {
     global.reset();
     EXPECT_EQ(qApp->styleSheet(), QStringLiteral("QToolBar {}\n"));
 }
+
+// The core's theme as a program finds it: <application folder>/../share/themes/core.
+TEST(Theme, ShippedCoreTheme_LoadsBesideTheProgram) {
+    const QString folder = QCoreApplication::applicationDirPath() + "/../share/themes/core";
+    XQ::Theme theme(QStringLiteral("core.theme"));
+    const WarningRecorder recorder;
+
+    ASSERT_TRUE(XQ::changeTheme(&theme, QString(), folder))
+        << WarningRecorder::warnings().join('\n').toStdString();
+    for (const char* name :
+         {"BackgroundColor_3", "BackgroundColor_4", "BackgroundColor_5", "Color_Brand_6"}) {
+        EXPECT_TRUE(theme.color(QString::fromLatin1(name)).isValid()) << name;
+    }
+    for (const char* selector :
+         {"QMainWindow", "QMenuBar", "QMenu", "QToolBar", "QTabWidget::pane", "QTabBar::tab",
+          "QDialog", "QPushButton", "QPushButton[imageBtn]", "QWidget[style=\"cutLine\"]"}) {
+        EXPECT_TRUE(qApp->styleSheet().contains(QString::fromLatin1(selector))) << selector;
+    }
+    EXPECT_FALSE(qApp->styleSheet().contains(QLatin1Char('@')));
+
+    // Qt parses the sheet when it polishes a widget: a broken one is a warning and no style.
+    QMainWindow window;
+    auto* central = new QWidget(&window);
+    auto* plain = new QPushButton(central);
+    auto* picture = new QPushButton(central);
+    picture->setProperty("imageBtn", "layoutSave");
+    for (QPushButton* button : {plain, picture}) {
+        button->setGeometry(0, 0, 40, 40);
+    }
+    picture->move(50, 0);
+    window.setCentralWidget(central);
+    window.resize(200, 100);
+    const QImage shown = window.grab().toImage();
+    EXPECT_TRUE(WarningRecorder::warnings().isEmpty())
+        << WarningRecorder::warnings().join('\n').toStdString();
+    const QPoint plainCentre = plain->mapTo(&window, QPoint(20, 20));
+    const QPoint pictureCentre = picture->mapTo(&window, QPoint(20, 20));
+    EXPECT_EQ(shown.pixelColor(plainCentre), theme.color(QStringLiteral("BackgroundColor_5")));
+    EXPECT_EQ(shown.pixelColor(pictureCentre), theme.color(QStringLiteral("BackgroundColor_2")));
+}
+
 }  // namespace
 
 // The themes are applied to a widget application; the offscreen platform gives one everywhere.
