@@ -12,7 +12,7 @@ CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
 NON_GUI_TESTS := sigslot_test tkspdlog_test vxcutils_test orlacentralcontrolnetwork_test vireohost_test \
                  orlacentralcontrolwire_test orlacentralcontrolprotocol_test vireoctl_test vireo_server_e2e_test \
                  vxltc_test vxltc_pulseaudio_test vxextdevmgr_test vxmtc_test vireotimecode_test \
-                 lumoplayer_test vxcollectionmediaplayercore_test tkp_test
+                 lumoplayer_test vxcollectionmediaplayercore_test tkp_test vxtranslate_test orlalayout_store_test
 THREADING_TESTS := sigslot_test tkspdlog_test orlacentralcontrolnetwork_test vireohost_test \
                    orlacentralcontrolprotocol_test vxextdevmgr_test vxmtc_test \
                    vxcollectionmediaplayercore_test

@@ -24,8 +24,9 @@ packages=(
   # timecode inputs: MIDI through RtMidi over JACK (jackd2 and librtmidi-dev must come in
   # one command: jackd2 alone replaces what librtmidi-dev needs), audio through PulseAudio
   jackd2 libjack-jackd2-dev librtmidi-dev pulseaudio pulseaudio-utils
-  # Qt translation tools (lrelease) for the helper library's tests
-  qttools5-dev-tools
+  # Qt translation tools: lrelease for the helper library's tests, Qt5LinguistTools for the
+  # translations the layout library and the translator build
+  qttools5-dev-tools qttools5-dev
   # a font for the names drawn on the stage picture
   fonts-dejavu-core
   # the main window's desktop-wide shortcuts: X11's RECORD extension and key symbols
