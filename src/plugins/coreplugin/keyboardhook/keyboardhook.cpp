@@ -26,4 +26,25 @@ std::unique_ptr<KeyboardHookBackend> makeDesktopKeyboardHook() {
     return std::make_unique<X11KeyboardHook>();
 }
 
+namespace {
+
+std::unique_ptr<KeyboardHookBackend>& processHook() {
+    static std::unique_ptr<KeyboardHookBackend> hook;
+    return hook;
+}
+
+}  // namespace
+
+KeyboardHookBackend& processKeyboardHook() {
+    auto& hook = processHook();
+    if (!hook) {
+        hook = makeDesktopKeyboardHook();
+    }
+    return *hook;
+}
+
+void setProcessKeyboardHook(std::unique_ptr<KeyboardHookBackend> hook) {
+    processHook() = std::move(hook);
+}
+
 }  // namespace orla::core

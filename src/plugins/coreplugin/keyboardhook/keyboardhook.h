@@ -25,4 +25,9 @@ public:
 // that reports nothing.
 std::unique_ptr<KeyboardHookBackend> makeDesktopKeyboardHook();
 
+// The process's hook, made on first use: the desktop's, unless another was put in place
+// before (tests put a fake there).
+KeyboardHookBackend& processKeyboardHook();
+void setProcessKeyboardHook(std::unique_ptr<KeyboardHookBackend> hook);
+
 }  // namespace orla::core
