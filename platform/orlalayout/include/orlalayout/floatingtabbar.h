@@ -18,7 +18,7 @@ public:
     explicit FloatingTabBar(QWidget* parent = nullptr);
     ~FloatingTabBar() override;
 
-signals:
+Q_SIGNALS:
     // A panel was dragged out of the tab widget, which keeps at least one tab; the receiver
     // takes the panel (now without parent) and gives it a tab widget of `size`.
     void signalAddTabWidget(FloatingItemWidget* item, QSize size);

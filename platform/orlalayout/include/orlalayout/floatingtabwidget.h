@@ -65,7 +65,7 @@ public:
     // Hands every panel over without parent, then deletes the tab widget later.
     void deleteTabWidget();
 
-signals:
+Q_SIGNALS:
     void signalCtrlSKeyPressed();
     void sigRightKeyPressed();
     void sigLeftKeyPressed();

@@ -27,14 +27,14 @@ public:
     // Re-reads the texts in the layout translator's current language.
     void translateLanguage();
 
-public slots:
+public Q_SLOTS:
     // Re-reads the list of custom layouts; also done each time the dialog is shown.
     void refresh();
     // Emits signalLayoutLoad and closes when the layout can be read.
     bool loadLayout(const QString& name);
     bool deleteLayout(const QString& name);
 
-signals:
+Q_SIGNALS:
     void signalLayoutLoad(const QString& name);
 
 protected:

@@ -20,13 +20,13 @@ public:
     // Re-reads the texts in the layout translator's current language.
     void translateLanguage();
 
-public slots:
+public Q_SLOTS:
     // The name offered the next time, e.g. the one of the layout loaded last.
     void setDefaultName(const QString& name);
     // Saves under the entered name, which must not be blank.
     void accept() override;
 
-signals:
+Q_SIGNALS:
     void signalLayoutSave(const QString& name);
 
 private:

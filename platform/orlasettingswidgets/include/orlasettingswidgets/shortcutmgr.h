@@ -44,7 +44,7 @@ public:
     // The covers bound to `index`, in binding order.
     QList<QObject*> covers(int index) const;
 
-signals:
+Q_SIGNALS:
     void shortCutChanged(int index, const QKeySequence& keys);
 
 private:

@@ -37,7 +37,7 @@ public:
     void setPPTPageTurnOn(bool on);
     bool getPPTPageTurnOn() const;
 
-public slots:
+public Q_SLOTS:
     // Emits signalShortCutsCome with the key's text (ShortCutCover::key2String) unless it is
     // empty. Called by the window's key handling and by its panels.
     virtual void onShortCutPressed(const QKeyEvent* event);
@@ -48,7 +48,7 @@ public slots:
     // while the window or one of its panels is active.
     void setActivateChanged(bool active);
 
-signals:
+Q_SIGNALS:
     // The window is being closed, by its close button or otherwise.
     void closeWindow();
     // A dialog of the application was closed.

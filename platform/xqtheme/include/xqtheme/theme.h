@@ -37,7 +37,7 @@ public:
     // This object's part of the application's style sheet, colour references resolved.
     QString styleSheet() const;
 
-signals:
+Q_SIGNALS:
     // After changeTheme applied a new theme to this object.
     void themeChanged();
 
