@@ -117,8 +117,15 @@ void FloatingTabWidget::updateGeometryInfo() {
     const QPoint offset = mapToGlobal(QPoint(0, 0)) - area->mapToGlobal(QPoint(0, 0));
     const double width = area->width();
     const double height = area->height();
-    _impl->geometryRatio = {offset.x() / width, offset.y() / height, this->width() / width,
-                            this->height() / height};
+    // A tab widget standing where its ratio puts it keeps the ratio: read back from whole
+    // pixels it would drift, and a layout would no longer equal the one it was made from.
+    const GeometryRatio& kept = _impl->geometryRatio;
+    const QRect placed(qRound(width * kept.x), qRound(height * kept.y), qRound(width * kept.width),
+                       qRound(height * kept.height));
+    if (placed != QRect(offset, size())) {
+        _impl->geometryRatio = {offset.x() / width, offset.y() / height, this->width() / width,
+                                this->height() / height};
+    }
     for (FloatingItemWidget* item : widgetList()) {
         item->setLastGeometry(_impl->geometryRatio);
     }
@@ -163,6 +170,10 @@ void FloatingTabWidget::deleteTabWidget() {
             removeTab(0);
         }
     }
+    // Out of its parent at once: until the deletion runs, it must not count among the tab
+    // widgets of the area.
+    hide();
+    setParent(nullptr);
     deleteLater();
 }
 

@@ -189,6 +189,9 @@ void MainWindow::clearTabWidget() {
                 tool->setParent(nullptr);
             }
         }
+        // Out of the central area at once, so that it no longer counts among the tab widgets.
+        tabWidget->hide();
+        tabWidget->setParent(nullptr);
         tabWidget->deleteLater();
     }
 }

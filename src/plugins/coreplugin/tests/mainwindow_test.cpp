@@ -7,7 +7,7 @@
 #include <orlalayout/floatingitemwidget.h>
 #include <orlalayout/floatingtabwidget.h>
 
-#include "keyboardhook/keyboardhook.h"
+#include "fakekeyboardhook.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/shortcutfilter.h"
 #include "qtwarnings.h"
@@ -17,20 +17,10 @@ namespace {
 
 using widgets::FramelessMainWindow;
 
-// The desktop's shortcuts as a test types them.
-class FakeKeyboardHook final : public KeyboardHookBackend {
-public:
-    bool start(KeyHandler onKey) override {
-        handler = std::move(onKey);
-        return true;
-    }
-    KeyHandler handler;
-};
-
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto hook = std::make_unique<FakeKeyboardHook>();
+        auto hook = std::make_unique<testing::FakeKeyboardHook>();
         fakeHook = hook.get();
         setProcessKeyboardHook(std::move(hook));
         QRect screen(0, 0, 1920, 1080);
@@ -52,7 +42,7 @@ protected:
     }
 
     qint64 now = 1000;
-    FakeKeyboardHook* fakeHook = nullptr;
+    testing::FakeKeyboardHook* fakeHook = nullptr;
     MainWindow window{[this] { return now; }};
 };
 

@@ -11,7 +11,7 @@
 #include <orlawidgets/maintoolbar.h>
 #include <orlawidgets/menubutton.h>
 
-#include "keyboardhook/keyboardhook.h"
+#include "fakekeyboardhook.h"
 #include "mainwindow/mainwindow.h"
 #include "managers/managers.h"
 #include "managers/propertycontainer.h"
@@ -37,13 +37,8 @@ private:
     IMainWindow* _window;
 };
 
-class QuietHook final : public KeyboardHookBackend {
-public:
-    bool start(KeyHandler) override { return true; }
-};
-
 TEST(Managers, HandTheirWidgetsToTheMainWindowsBars) {
-    setProcessKeyboardHook(std::make_unique<QuietHook>());
+    setProcessKeyboardHook(std::make_unique<testing::FakeKeyboardHook>());
     MainWindow window;
     QRect screen(0, 0, 1280, 720);
     window.init(screen);

@@ -9,10 +9,19 @@
 
 namespace orla::core::testing {
 
+// What the display-less platform says of window operations it cannot do (raising a window):
+// its own limits, not the code's.
+constexpr const char* kPlatformNotes[] = {"This plugin does not support"};
+
 struct WarningsHandler {
     static void handle(QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (type != QtWarningMsg && type != QtCriticalMsg && type != QtFatalMsg) {
             return;
+        }
+        for (const char* note : kPlatformNotes) {
+            if (message.startsWith(note)) {
+                return;
+            }
         }
         for (ExpectedQtWarning* expected : expectations) {
             if (message.contains(expected->_part)) {

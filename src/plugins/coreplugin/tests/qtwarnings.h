@@ -10,7 +10,8 @@ namespace orla::core::testing {
 void failOnUnexpectedQtWarnings();
 
 // While it lives, warnings containing `part` are expected rather than failures; at its end
-// it fails the test unless at least one such warning came.
+// it fails the test unless at least one such warning came. A warning goes to the first
+// expectation (in order of making) it fits.
 class ExpectedQtWarning {
 public:
     explicit ExpectedQtWarning(QString part);

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include <orlalayout/floatingitemwidget.h>
+#include <orlalayout/floatingtabwidget.h>
+#include <orlalayout/layoutmanager.h>
+
+#include "fakekeyboardhook.h"
+#include "mainlayout/mainlayout.h"
+#include "mainwindow/mainwindow.h"
+#include "plugincontext.h"
+#include "qtwarnings.h"
+
+namespace orla::core {
+namespace {
+
+using layout::FloatingItemWidget;
+using layout::LayoutInfo;
+
+// A framework with the main window and the panels of the default layouts.
+class LayoutContext final : public tkp::IPluginContext {
+public:
+    void* CreateNamedObject(const char*, const char*, void*, void*, void*, int) override {
+        return nullptr;
+    }
+    void* FindObject(const char* name) override {
+        const auto found = objects.find(name);
+        return found == objects.end() ? nullptr : found->second;
+    }
+    void ReleaseObject(void*, int, int) override {}
+
+    std::map<std::string, void*> objects;
+};
+
+class MainLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setProcessKeyboardHook(std::make_unique<testing::FakeKeyboardHook>());
+        QRect screen(0, 0, 1920, 1080);
+        window.init(screen);
+        context.objects["orlaMainWindow"] = static_cast<IMainWindow*>(&window);
+        for (const char* type :
+             {"orla.resourcewidget", "orla.outputwidget", "orla.previewwidget",
+              "orla.programwidget", "orla.propertycontainer", "orla.timecodewidget"}) {
+            auto* panel = new FloatingItemWidget(type);
+            panels.emplace_back(panel);
+            context.objects[QString(type).section('.', 1).toStdString()] = panel;
+        }
+        PluginContext::instance().set(&context);
+        mainLayout.layoutManager().setInitLayoutInfo({});
+        mainLayout.initLayout();
+    }
+    void TearDown() override {
+        window.clearTabWidget();
+        PluginContext::instance().set(nullptr);
+        setProcessKeyboardHook(nullptr);
+    }
+    FloatingItemWidget* panel(const char* name) const {
+        return static_cast<FloatingItemWidget*>(context.objects.at(name));
+    }
+
+    LayoutContext context;
+    MainWindow window;
+    std::vector<std::unique_ptr<FloatingItemWidget>> panels;
+    MainLayout mainLayout;
+};
+
+TEST(MainLayoutCompare, LayoutsAreEqualInAnyOrderWithinFloatTolerance) {
+    const LayoutInfo a{{0, 0, 0.5, 1}, {"orla.a"}};
+    const LayoutInfo b{{0.5, 0, 0.5, 1}, {"orla.b", "orla.c"}};
+    const LayoutInfo bNear{{0.5 + 1e-13, 0, 0.5, 1}, {"orla.b", "orla.c"}};
+    const LayoutInfo bSwapped{{0.5, 0, 0.5, 1}, {"orla.c", "orla.b"}};
+    const LayoutInfo bMoved{{0.51, 0, 0.5, 1}, {"orla.b", "orla.c"}};
+    const struct {
+        QList<LayoutInfo> first;
+        QList<LayoutInfo> second;
+        bool equal;
+    } cases[] = {
+        {{a, b}, {b, a}, true},       {{a, b}, {a, bNear}, true}, {{a, b}, {a, bSwapped}, false},
+        {{a, b}, {a, bMoved}, false}, {{a, b}, {a}, false},       {{}, {}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MainLayout::sameLayout(c.first, c.second), c.equal);
+    }
+}
+
+// Without a stored start-up layout the default one is built, hidden until the window shows.
+TEST_F(MainLayoutTest, TheStartUpLayoutIsTheDefaultOne) {
+    EXPECT_EQ(window.tabWidgets().size(), 5);
+    EXPECT_TRUE(mainLayout.isCurrentLayoutDefault());
+    for (auto* tabWidget : window.tabWidgets()) {
+        EXPECT_FALSE(tabWidget->isVisible());
+        EXPECT_TRUE(tabWidget->isLocked());
+    }
+    ASSERT_NE(window.getTabWidget(QString("orla.propertycontainer")), nullptr);
+    EXPECT_EQ(window.getTabWidget(QString("orla.propertycontainer"))->widgetList().first(),
+              panel("propertycontainer"));
+}
+
+// The time-code panel goes where the alternative layout has it: beside the program panel.
+TEST_F(MainLayoutTest, APanelJoinsItsCompanionsTabWidget) {
+    auto* programs = window.getTabWidget(QString("orla.programwidget"));
+    ASSERT_NE(programs, nullptr);
+    mainLayout.showItemWidget(panel("timecodewidget"));
+    EXPECT_EQ(programs->typeList(), (QList<QString>{"orla.programwidget", "orla.timecodewidget"}));
+    EXPECT_EQ(programs->currentIndex(), 1);
+    EXPECT_EQ(window.tabWidgets().size(), 5);
+}
+
+// A panel no layout names, never placed before, gets the store's entry for it.
+TEST_F(MainLayoutTest, ANewPanelGetsItsEntrysPlace) {
+    FloatingItemWidget extra("orla.extrawidget");
+    mainLayout.showItemWidget(&extra);
+    auto* tabWidget = window.getTabWidget(QString("orla.extrawidget"));
+    ASSERT_NE(tabWidget, nullptr);
+    const LayoutInfo entry =
+        mainLayout.layoutManager().findSpecifiedLayoutInfo("orla.extrawidget", false);
+    EXPECT_EQ(tabWidget->geometryRatio(), entry.geometryRatio);
+    EXPECT_TRUE(tabWidget->isLocked());
+    window.clearTabWidget();
+}
+
+TEST_F(MainLayoutTest, CustomLayoutsAreSavedLoadedAndDeleted) {
+    mainLayout.recoverDefaultLayout(true);
+    EXPECT_EQ(window.tabWidgets().size(), 4);
+    EXPECT_TRUE(mainLayout.isCurrentLayoutDefault());
+    mainLayout.addCustomLayout("Four");
+    mainLayout.recoverDefaultLayout(false);
+    EXPECT_EQ(window.tabWidgets().size(), 5);
+    mainLayout.loadCustomLayout("Four");
+    EXPECT_TRUE(MainLayout::sameLayout(window.currentLayoutInfo(),
+                                       mainLayout.layoutManager().defaultLayoutInfo(true)));
+    mainLayout.deleteCustomLayout("Four");
+    {
+        // A layout the store cannot give leaves the arrangement as it is.
+        // The more particular one first: a warning goes to the first expectation it fits.
+        const testing::ExpectedQtWarning warning("custom layout Four cannot be loaded");
+        const testing::ExpectedQtWarning missing("There is no custom layout \"Four\"");
+        mainLayout.loadCustomLayout("Four");
+    }
+    EXPECT_EQ(window.tabWidgets().size(), 4);
+}
+
+}  // namespace
+}  // namespace orla::core
