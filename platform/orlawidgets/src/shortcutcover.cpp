@@ -74,6 +74,7 @@ struct ShortCutCover::Impl {
     QWidget* target = nullptr;
     EnumShortCutType index = EnumShortCutType::None;
     QString text;
+    QKeySequence keys;
 };
 
 ShortCutCover::ShortCutCover(QWidget* target) : QWidget(target), _impl(std::make_unique<Impl>()) {
@@ -95,6 +96,19 @@ void ShortCutCover::setShortCutIndex(EnumShortCutType index) {
 
 EnumShortCutType ShortCutCover::shortCutIndex() const {
     return _impl->index;
+}
+
+int ShortCutCover::shortCutIndexNumber() const {
+    return static_cast<int>(_impl->index);
+}
+
+QKeySequence ShortCutCover::shortcut() const {
+    return _impl->keys;
+}
+
+void ShortCutCover::setShortcut(const QKeySequence& keys) {
+    _impl->keys = keys;
+    setShortCutText(key2String(keys));
 }
 
 void ShortCutCover::setShortCutText(const QString& text) {

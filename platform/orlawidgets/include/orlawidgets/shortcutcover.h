@@ -12,8 +12,13 @@ namespace orla::widgets {
 
 // An overlay that lies over a widget and shows the key bound to the shortcut the widget stands
 // for. It starts hidden; whoever reviews the shortcuts shows it. Mouse events pass through it.
+//
+// The shortcut manager binds covers through two properties: the index as a number
+// ("shortCutIndex") and the keys ("shortcut"), whose text the cover then shows.
 class ORLAWIDGETS_EXPORT ShortCutCover : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(int shortCutIndex READ shortCutIndexNumber)
+    Q_PROPERTY(QKeySequence shortcut READ shortcut WRITE setShortcut)
 
 public:
     explicit ShortCutCover(QWidget* target);
@@ -21,6 +26,10 @@ public:
 
     void setShortCutIndex(EnumShortCutType index);
     EnumShortCutType shortCutIndex() const;
+    int shortCutIndexNumber() const;
+    // The keys bound to the shortcut; setting them sets the text (key2String).
+    QKeySequence shortcut() const;
+    void setShortcut(const QKeySequence& keys);
 
     // The key text shown, in the form key2String gives (e.g. "Ctrl + S"); empty when unbound.
     void setShortCutText(const QString& text);

@@ -23,8 +23,6 @@ using layout::FloatingTabWidget;
 using layout::GeometryRatio;
 using layout::LayoutInfo;
 
-constexpr char kTimecodeType[] = "orla.timecodewidget";
-
 bool sameRatio(const GeometryRatio& a, const GeometryRatio& b) {
     using vxctuils::FloatComparison;
     return FloatComparison::equal(a.x, b.x) && FloatComparison::equal(a.y, b.y) &&

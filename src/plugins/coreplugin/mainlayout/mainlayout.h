@@ -26,6 +26,9 @@ class MainLayout final : public IMainLayout {
     Q_OBJECT
 
 public:
+    // The time-code panel: it has a place of its own in the alternative default layout.
+    static constexpr char kTimecodeType[] = "orla.timecodewidget";
+
     // A given parent is ignored: the framework owns the object.
     explicit MainLayout(QObject* parent = nullptr);
     ~MainLayout() override;

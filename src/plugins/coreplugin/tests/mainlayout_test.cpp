@@ -7,11 +7,9 @@
 #include <orlalayout/floatingtabwidget.h>
 #include <orlalayout/layoutmanager.h>
 
-#include "fakekeyboardhook.h"
 #include "mainlayout/mainlayout.h"
-#include "mainwindow/mainwindow.h"
-#include "plugincontext.h"
 #include "qtwarnings.h"
+#include "windowfixture.h"
 
 namespace orla::core {
 namespace {
@@ -19,51 +17,14 @@ namespace {
 using layout::FloatingItemWidget;
 using layout::LayoutInfo;
 
-// A framework with the main window and the panels of the default layouts.
-class LayoutContext final : public tkp::IPluginContext {
-public:
-    void* CreateNamedObject(const char*, const char*, void*, void*, void*, int) override {
-        return nullptr;
-    }
-    void* FindObject(const char* name) override {
-        const auto found = objects.find(name);
-        return found == objects.end() ? nullptr : found->second;
-    }
-    void ReleaseObject(void*, int, int) override {}
-
-    std::map<std::string, void*> objects;
-};
-
-class MainLayoutTest : public ::testing::Test {
+class MainLayoutTest : public testing::WindowFixture {
 protected:
     void SetUp() override {
-        setProcessKeyboardHook(std::make_unique<testing::FakeKeyboardHook>());
-        QRect screen(0, 0, 1920, 1080);
-        window.init(screen);
-        context.objects["orlaMainWindow"] = static_cast<IMainWindow*>(&window);
-        for (const char* type :
-             {"orla.resourcewidget", "orla.outputwidget", "orla.previewwidget",
-              "orla.programwidget", "orla.propertycontainer", "orla.timecodewidget"}) {
-            auto* panel = new FloatingItemWidget(type);
-            panels.emplace_back(panel);
-            context.objects[QString(type).section('.', 1).toStdString()] = panel;
-        }
-        PluginContext::instance().set(&context);
+        WindowFixture::SetUp();
         mainLayout.layoutManager().setInitLayoutInfo({});
         mainLayout.initLayout();
     }
-    void TearDown() override {
-        window.clearTabWidget();
-        PluginContext::instance().set(nullptr);
-        setProcessKeyboardHook(nullptr);
-    }
-    FloatingItemWidget* panel(const char* name) const {
-        return static_cast<FloatingItemWidget*>(context.objects.at(name));
-    }
 
-    LayoutContext context;
-    MainWindow window;
-    std::vector<std::unique_ptr<FloatingItemWidget>> panels;
     MainLayout mainLayout;
 };
 
