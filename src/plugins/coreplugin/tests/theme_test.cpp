@@ -30,7 +30,12 @@ protected:
         context.core.settings()->remove("General/OverrideTheme");
         PluginContext::instance().set(&context);
     }
-    void TearDown() override { PluginContext::instance().set(nullptr); }
+    void TearDown() override {
+        // The settings file is the test program's: no choice outlives the test.
+        context.core.settings()->remove("General/OverrideTheme");
+        context.core.syncSettings();
+        PluginContext::instance().set(nullptr);
+    }
 
     CoreContext context;
 };
