@@ -165,5 +165,21 @@ TEST_F(CorePluginTest, AnObjectThatCannotBeMadeEndsTheMaking) {
     PluginContext::instance().set(&framework);
 }
 
+// Qt's own texts follow the language: Simplified Chinese for "zh_CN", English for any other.
+TEST(CorePluginLanguage, QtsOwnTextsFollowTheLanguage) {
+    CorePlugin plugin;
+    const auto switchTo = [&plugin](const char* language) {
+        const tkp::Message message(tkp::messages::kLanguageSwitched, language);
+        plugin.handleMessage(&message);
+        // The switch is queued to the plug-in's own object.
+        QCoreApplication::sendPostedEvents();
+        return QCoreApplication::translate("QPlatformTheme", "Cancel");
+    };
+    EXPECT_EQ(switchTo("zh_CN"), QString::fromUtf8("取消"));
+    EXPECT_EQ(switchTo("en"), "Cancel");
+    EXPECT_EQ(switchTo("zh_CN"), QString::fromUtf8("取消"));
+    EXPECT_EQ(switchTo("ko"), "Cancel");
+}
+
 }  // namespace
 }  // namespace orla::core
