@@ -83,6 +83,28 @@ TEST_F(MainLayoutTest, ANewPanelGetsItsEntrysPlace) {
     window.clearTabWidget();
 }
 
+// Tab widgets outside the window are hidden and remembered; showing them again keeps the
+// memory until the next hiding.
+TEST_F(MainLayoutTest, TabWidgetsOutsideTheWindowAreRemembered) {
+    window.show();
+    auto* far = window.getTabWidget(QString("orla.propertycontainer"));
+    ASSERT_NE(far, nullptr);
+    far->move(window.frameGeometry().bottomRight() + QPoint(500, 500));
+    mainLayout.setOutOfWindowVisible(false);
+    EXPECT_TRUE(far->isHidden());
+    EXPECT_TRUE(far->isStatic());
+    for (auto* tabWidget : window.tabWidgets()) {
+        EXPECT_EQ(tabWidget->isStatic(), tabWidget == far);
+    }
+    mainLayout.setOutOfWindowVisible(true);
+    EXPECT_TRUE(far->isVisible());
+    EXPECT_FALSE(far->isStatic());
+    far->hide();
+    mainLayout.setOutOfWindowVisible(true);
+    EXPECT_TRUE(far->isVisible());
+    window.hide();
+}
+
 TEST_F(MainLayoutTest, CustomLayoutsAreSavedLoadedAndDeleted) {
     mainLayout.recoverDefaultLayout(true);
     EXPECT_EQ(window.tabWidgets().size(), 4);

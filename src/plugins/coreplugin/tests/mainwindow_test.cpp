@@ -149,6 +149,26 @@ TEST_F(MainWindowTest, ClearingKeepsThePanels) {
     delete panel;
 }
 
+// A primary-screen change while the window is not shown moves it back once it is restored.
+TEST_F(MainWindowTest, APrimaryScreenChangeWaitsForTheRestore) {
+    QSignalSpy moved(&window, &FramelessMainWindow::sigGeoOffset);
+    QSignalSpy restored(&window, &FramelessMainWindow::signalChange);
+    window.onPrimaryScreenChange("10.0.0.5");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(moved.count(), 0);
+    window.setWindowState(Qt::WindowMinimized);
+    window.setWindowState(Qt::WindowNoState);
+    ASSERT_EQ(restored.count(), 2);
+    EXPECT_FALSE(restored[0][0].toBool());
+    EXPECT_TRUE(restored[1][0].toBool());
+    EXPECT_EQ(moved.count(), 1);
+    // Once moved, a later restore does not move it again.
+    window.setWindowState(Qt::WindowMinimized);
+    window.setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(moved.count(), 1);
+    window.hide();
+}
+
 TEST_F(MainWindowTest, PlacingByRatioWantsAWidget) {
     const testing::ExpectedQtWarning warning("nullptr == widget");
     window.setChildWindowGeometry(nullptr, {0.1, 0.1, 0.5, 0.5});
