@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -102,6 +103,47 @@ TEST_F(MainLayoutTest, TabWidgetsOutsideTheWindowAreRemembered) {
     far->hide();
     mainLayout.setOutOfWindowVisible(true);
     EXPECT_TRUE(far->isVisible());
+    window.hide();
+}
+
+// A layout saved on one window size and loaded on others keeps every panel's place as
+// fractions of the central area, with every tab widget on the window and of some size.
+TEST_F(MainLayoutTest, ALayoutKeepsItsFractionsOnOtherWindowSizes) {
+    window.show();
+    window.setWindowState(Qt::WindowNoState);
+    const auto settle = [this](QSize size) {
+        window.resize(size);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    };
+    settle(QSize(1920, 1080));
+    mainLayout.recoverDefaultLayout(true);
+    const QList<LayoutInfo> saved = window.currentLayoutInfo();
+    mainLayout.addCustomLayout("Sizes");
+    for (const QSize size : {QSize(1280, 720), QSize(3840, 2160)}) {
+        settle(size);
+        mainLayout.loadCustomLayout("Sizes");
+        const QList<LayoutInfo> loaded = window.currentLayoutInfo();
+        ASSERT_EQ(loaded.size(), saved.size());
+        for (const LayoutInfo& entry : saved) {
+            const auto same = std::find_if(loaded.begin(), loaded.end(), [&entry](const auto& l) {
+                return l.typeList == entry.typeList;
+            });
+            ASSERT_NE(same, loaded.end());
+            EXPECT_NEAR(same->geometryRatio.x, entry.geometryRatio.x, 0.005);
+            EXPECT_NEAR(same->geometryRatio.y, entry.geometryRatio.y, 0.005);
+            EXPECT_NEAR(same->geometryRatio.width, entry.geometryRatio.width, 0.005);
+            EXPECT_NEAR(same->geometryRatio.height, entry.geometryRatio.height, 0.005);
+        }
+        const QRect area(window.centralWidget()->mapToGlobal(QPoint(0, 0)),
+                         window.centralWidget()->size());
+        for (auto* tabWidget : window.tabWidgets()) {
+            const QRect placed = tabWidget->geometry();
+            EXPECT_FALSE(placed.isEmpty());
+            EXPECT_TRUE(area.contains(placed)) << size.width();
+        }
+    }
+    mainLayout.deleteCustomLayout("Sizes");
     window.hide();
 }
 
