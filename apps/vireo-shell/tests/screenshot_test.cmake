@@ -1,0 +1,18 @@
+# Runs vireo-shell --screenshot in a fresh folder and checks the picture it leaves.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(ENV{QT_QPA_PLATFORM} offscreen)
+set(ENV{XDG_DATA_HOME} ${WORK}/data)
+set(ENV{XDG_CONFIG_HOME} ${WORK}/config)
+foreach(language en zh_CN)
+    set(picture ${WORK}/shell-${language}.png)
+    execute_process(COMMAND ${SHELL} --lang ${language} --screenshot ${picture}
+                    RESULT_VARIABLE result TIMEOUT 60)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "vireo-shell --lang ${language} exited with ${result}")
+    endif()
+    file(READ ${picture} header LIMIT 8 HEX)
+    if(NOT header STREQUAL "89504e470d0a1a0a")
+        message(FATAL_ERROR "${picture} is not a PNG picture")
+    endif()
+endforeach()
