@@ -67,21 +67,30 @@ bool MainLayout::sameLayout(const QList<LayoutInfo>& a, const QList<LayoutInfo>&
 }
 
 FloatingTabWidget* MainLayout::createTabWidget(const LayoutInfo& entry) const {
-    IMainWindow* window = _impl->mainWindow;
-    auto* tabWidget = new FloatingTabWidget(window->centralWidget());
-    const auto& c = _impl->colours;
-    tabWidget->setBackgroundColor(c[0], c[1], c[2], c[3]);
-    tabWidget->setGeometryRatio(entry.geometryRatio);
-    tabWidget->setLocked(true);
-    tabWidget->translateLanguage();
-    window->setChildWindowGeometry(tabWidget, entry.geometryRatio);
+    QList<FloatingItemWidget*> panels;
     for (const QString& type : entry.typeList) {
         if (FloatingItemWidget* panel = panelOf(type)) {
-            tabWidget->addItemWidget(panel);
+            panels.append(panel);
         } else {
             qWarning() << "nullptr == itemWidget";
         }
     }
+    return createTabWidget(entry.geometryRatio, panels);
+}
+
+FloatingTabWidget* MainLayout::createTabWidget(const GeometryRatio& ratio,
+                                               const QList<FloatingItemWidget*>& panels) const {
+    IMainWindow* window = _impl->mainWindow;
+    auto* tabWidget = new FloatingTabWidget(window->centralWidget());
+    const auto& c = _impl->colours;
+    tabWidget->setBackgroundColor(c[0], c[1], c[2], c[3]);
+    tabWidget->setGeometryRatio(ratio);
+    tabWidget->setLocked(true);
+    for (FloatingItemWidget* panel : panels) {
+        tabWidget->addItemWidget(panel);
+    }
+    tabWidget->translateLanguage();
+    window->setChildWindowGeometry(tabWidget, ratio);
     tabWidget->show();
     window->connectTabWidget(tabWidget);
     return tabWidget;
@@ -190,18 +199,9 @@ void MainLayout::showItemWidget(FloatingItemWidget* panel) {
             }
         }
     }
-    auto* tabWidget = new FloatingTabWidget(window->centralWidget());
-    const auto& c = _impl->colours;
-    tabWidget->setBackgroundColor(c[0], c[1], c[2], c[3]);
-    tabWidget->addItemWidget(panel);
+    // A panel placed before goes back where it was; one never placed, where its entry says.
     const GeometryRatio last = panel->lastGeometry();
-    const GeometryRatio ratio = last == GeometryRatio{} ? entry.geometryRatio : last;
-    tabWidget->setGeometryRatio(ratio);
-    tabWidget->translateLanguage();
-    window->setChildWindowGeometry(tabWidget, ratio);
-    tabWidget->setLocked(true);
-    tabWidget->show();
-    window->connectTabWidget(tabWidget);
+    createTabWidget(last == GeometryRatio{} ? entry.geometryRatio : last, {panel});
 }
 
 void MainLayout::setOutOfWindowVisible(bool visible) {

@@ -11,6 +11,7 @@
 #include "mainlayout/imainlayout.h"
 
 namespace orla::layout {
+class FloatingItemWidget;
 class FloatingTabWidget;
 class LayoutManager;
 }  // namespace orla::layout
@@ -57,7 +58,12 @@ public:
                            const QList<orla::layout::LayoutInfo>& b);
 
 private:
+    // A locked tab widget of the entry's named panels (a missing one is reported), placed
+    // by the entry's ratio, shown and connected to the main window.
     orla::layout::FloatingTabWidget* createTabWidget(const orla::layout::LayoutInfo& entry) const;
+    orla::layout::FloatingTabWidget* createTabWidget(
+        const orla::layout::GeometryRatio& ratio,
+        const QList<orla::layout::FloatingItemWidget*>& panels) const;
 
     struct Impl;
     std::unique_ptr<Impl> _impl;

@@ -205,32 +205,34 @@ QList<layout::LayoutInfo> MainWindow::currentLayoutInfo() {
     return layout;
 }
 
+QRect MainWindow::placedBy(const GeometryRatio& ratio) const {
+    const QWidget* area = centralWidget();
+    const QPoint origin = area->mapToGlobal(QPoint(0, 0));
+    const double w = area->width();
+    const double h = area->height();
+    return QRect(qRound(w * ratio.x + origin.x()), qRound(h * ratio.y + origin.y()),
+                 qRound(w * ratio.width), qRound(h * ratio.height));
+}
+
 void MainWindow::setChildWindowGeometry(QWidget* widget, const GeometryRatio& ratio) {
     if (!widget) {
         qWarning() << "nullptr == widget";
         return;
     }
-    QWidget* area = centralWidget();
-    const QPoint origin = area->mapToGlobal(QPoint(0, 0));
-    const double w = area->width();
-    const double h = area->height();
-    widget->move(qRound(w * ratio.x + origin.x()), qRound(h * ratio.y + origin.y()));
-    widget->resize(qRound(w * ratio.width), qRound(h * ratio.height));
+    const QRect placed = placedBy(ratio);
+    widget->move(placed.topLeft());
+    widget->resize(placed.size());
 }
 
 void MainWindow::relayoutLocked(bool withSize) {
-    QWidget* area = centralWidget();
-    const QPoint origin = area->mapToGlobal(QPoint(0, 0));
     for (FloatingTabWidget* tabWidget : tabWidgets()) {
         if (!tabWidget->isLocked()) {
             continue;
         }
-        const GeometryRatio ratio = tabWidget->geometryRatio();
         if (withSize) {
-            setChildWindowGeometry(tabWidget, ratio);
+            setChildWindowGeometry(tabWidget, tabWidget->geometryRatio());
         } else {
-            tabWidget->move(qRound(area->width() * ratio.x + origin.x()),
-                            qRound(area->height() * ratio.y + origin.y()));
+            tabWidget->move(placedBy(tabWidget->geometryRatio()).topLeft());
         }
     }
 }

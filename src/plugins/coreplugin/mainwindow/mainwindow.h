@@ -57,6 +57,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Where a ratio of the central area lies on the desktop, in whole pixels.
+    QRect placedBy(const layout::GeometryRatio& ratio) const;
     // Places every locked tab widget by its own ratio; its size too when `withSize`.
     void relayoutLocked(bool withSize);
     void followVisibility();
